@@ -1,0 +1,57 @@
+#pragma once
+
+// The file-system object: text files as the writers make them, and a few file queries.
+// Text given in UTF-8 is stored as ISO-8859-1 bytes; a character outside ISO-8859-1 is
+// written as an XML numeric character reference (&#8364; for the euro sign). Every line
+// ends with CR LF. Every failure throws FsoError with the path and the system's reason.
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qv::fso {
+
+struct FsoError : std::runtime_error {
+    FsoError(const std::string& path, const std::string& reason);
+    std::string path;
+    std::string reason;
+};
+
+class TextStream {
+public:
+    explicit TextStream(std::string path, int fd);
+    // Releasing a stream that was not closed keeps what was written so far (and never
+    // throws): a writer that fails midway leaves its file as far as it got.
+    ~TextStream();
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+
+    void WriteLine(std::string_view text);  // the text, then CR LF
+    void Close();                           // flushes; surfaces a full disk
+
+    const std::string& path() const { return path_; }
+
+private:
+    void flush();
+    std::string path_;
+    int fd_;
+    std::string buffer_;
+};
+
+class FileSystemObject {
+public:
+    // Creates the text file, replacing an existing one when overwrite is true.
+    std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite = true);
+    bool FileExists(const std::string& path) const;
+    // The part after the last "/" or "\"; empty for an empty path.
+    static std::string GetFileName(std::string_view path);
+    // 2: the temporary folder (TMPDIR or /tmp); 0 and 1 are not used here.
+    std::string GetSpecialFolder(int which) const;
+};
+
+// UTF-8 to ISO-8859-1 with numeric character references, appended to `out`.
+void appendLatin1(std::string& out, std::string_view utf8);
+
+}  // namespace qv::fso
