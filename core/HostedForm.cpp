@@ -20,6 +20,8 @@ desktop::ModelessFrame& HostedForm::Frame() {
     return *frame_;
 }
 
-void HostedForm::releaseFrame() { frame_.reset(); }
+void HostedForm::releaseFrame() {
+    frame_.reset();
+}
 
 }  // namespace qv

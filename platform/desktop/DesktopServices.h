@@ -43,8 +43,7 @@ public:
     // nullopt: cancelled.
     virtual std::optional<Rgb> chooseColor(Rgb initial) = 0;
     // filter in the original's form "Name (*.x)|*.x|Other (*.y)|*.y"; nullopt: cancelled.
-    virtual std::optional<std::string> openFile(const std::string& title,
-                                                const std::string& filter,
+    virtual std::optional<std::string> openFile(const std::string& title, const std::string& filter,
                                                 const std::string& fileName) = 0;
     // Starts a program with an argument vector (never through a shell); does not wait.
     // Returns false when it could not be started.

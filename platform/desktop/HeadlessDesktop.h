@@ -32,9 +32,9 @@ struct RecordedEvent {
         Refresh,
     };
     Kind kind;
-    std::string form;                    // form name, where one is involved
-    std::string text;                    // caption, message text, dialog title
-    std::string title;                   // message box title, open-file filter
+    std::string form;   // form name, where one is involved
+    std::string text;   // caption, message text, dialog title
+    std::string title;  // message box title, open-file filter
     MessageButtons buttons = MessageButtons::Ok;
     std::vector<std::string> arguments;  // program start
 };

@@ -74,7 +74,7 @@ enum class Property {
     Value,      // check box, option button, multipage page
     Range,      // progress bar minimum, maximum, value
     Picture,
-    Path,       // drive or folder of the drive and folder lists
+    Path,  // drive or folder of the drive and folder lists
 };
 
 // Virtual-key codes used by the key filters.
@@ -89,8 +89,8 @@ constexpr int Up = 38;
 constexpr int Right = 39;
 constexpr int Down = 40;
 constexpr int Delete = 46;
-constexpr int Digit0 = 48;  // 48..57 main keyboard digits
-constexpr int A = 65;       // 65..90 letters
+constexpr int Digit0 = 48;   // 48..57 main keyboard digits
+constexpr int A = 65;        // 65..90 letters
 constexpr int Numpad0 = 96;  // 96..105 keypad digits
 }  // namespace KeyCode
 

@@ -57,7 +57,9 @@ struct DateTime {
 // A value read from a feature by field index. monostate is Null (no value).
 using Value = std::variant<std::monostate, std::int64_t, double, std::string, DateTime, bool>;
 
-inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isNull(const Value& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 
 // Role SpatialReference. name() is the host's name, "Unknown" for an undefined reference.
 class SpatialReference {
@@ -146,7 +148,7 @@ public:
     // The class's field collection: its field count, nullopt when it has none.
     virtual std::optional<int> fieldCount() const = 0;
     virtual int shapeType() const = 0;
-    virtual std::int32_t featureCount() const = 0;  // without filter
+    virtual std::int32_t featureCount() const = 0;              // without filter
     virtual std::unique_ptr<FeatureCursor> search() const = 0;  // all features, no recycling
 };
 
@@ -183,7 +185,7 @@ public:
     virtual ~MarkerSymbol() = default;
     virtual Rgb color() const = 0;
     virtual bool isOutlined() const = 0;
-    virtual Rgb outlineColor() const = 0;  // only when isOutlined()
+    virtual Rgb outlineColor() const = 0;    // only when isOutlined()
     virtual double outlineSize() const = 0;  // points, only when isOutlined()
 };
 
