@@ -3,6 +3,9 @@
 namespace qv {
 
 std::int16_t FindLayerIndexByName(const ArcGISVariables& vars, const std::string& name) {
+    if (!vars.FocusMap) {
+        throw host::HostError("no focused map");
+    }
     const host::Map& map = *vars.FocusMap;
     const int count = map.layerCount();
     for (int i = 0; i < count; ++i) {
