@@ -1,0 +1,123 @@
+#pragma once
+
+// The writer frame that all seven writers share:
+//  - run() is the error trap: HostError, FsoError, ConversionError (any std::exception)
+//    take the writer's error path (error line, repaint, bar hidden unless the writer keeps
+//    it); MessageBoxExit shows its message and ends the writer without a log line. The file
+//    in hand is released unclosed and keeps what was written.
+//  - createFile() makes ProjectOptions.ProjectFolder + "/" + name (the separator only when
+//    the folder is not empty and has none) and writes the XML declaration.
+//  - each line is built in one reused buffer (newLine()) and written once (writeLine()).
+//  - the progress protocol (beginRange, step, endRange) and the log-line protocol
+//    (addStartLine, complete) as the log window shows them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/ConverterContext.h"
+#include "platform/fso/FileSystemObject.h"
+
+namespace qv {
+
+class ConvertionLogForm;
+
+// The first line of every output file.
+inline constexpr std::string_view XmlDeclaration = R"(<?xml version="1.0" encoding="iso-8859-1"?>)";
+
+// The fixed log texts of one writer.
+struct WriterTexts {
+    std::string_view startLine;
+    std::string_view completionLine;
+    std::string_view errorLine;
+    bool hideBarOnError = true;  // false only for the attribute writer
+};
+
+// Thrown by a writer when a layer offers no field list: run() shows the text in a message box
+// (OK, no title of its own) and ends the writer; no log line, the bar unchanged.
+struct MessageBoxExit {
+    std::string text;
+};
+
+// ProjectFolder followed by the file name, with a "/" between them when the folder is not
+// empty and does not end in one.
+std::string OutputPath(const std::string& projectFolder, std::string_view fileName);
+
+class WriterFrame {
+public:
+    WriterFrame(ConverterContext& context, const WriterTexts& texts);
+    ~WriterFrame();
+    WriterFrame(const WriterFrame&) = delete;
+    WriterFrame& operator=(const WriterFrame&) = delete;
+
+    ConverterContext& context() const { return context_; }
+    ArcGISVariables& vars() const { return context_.vars; }
+    ConvertionLogForm& log() const;
+
+    // The error trap around the writer's body; never lets a failure escape.
+    void run(const std::function<void()>& body);
+    // Convenience: a frame for one writer run.
+    static void Run(ConverterContext& context, const WriterTexts& texts,
+                    const std::function<void(WriterFrame&)>& body);
+
+    // --- Output file ---------------------------------------------------------------------
+    // Creates the file (replacing one of that name) and writes the XML declaration. The file
+    // in hand before, if any was not closed, is released as written.
+    void createFile(std::string_view fileName);
+    const std::string& fileName() const { return fileName_; }
+    // The cleared line buffer; build the line in it, then writeLine(line).
+    std::string& newLine() {
+        line_.clear();
+        return line_;
+    }
+    void writeLine(std::string_view line);
+    // Closes the file in hand (a full disk surfaces here as FsoError).
+    void closeFile();
+
+    // --- Progress ------------------------------------------------------------------------
+    // Minimum 1, maximum total, bar visible, value its minimum read back; counter 1.
+    void beginRange(std::int32_t total);
+    // Counter + 1, shown on the bar.
+    void step();
+    // Shows `value` on the bar and makes it the counter (layers.xml sets 2 and 3).
+    void setProgress(std::int32_t value);
+    // The bar at the range's total.
+    void endRange();
+    std::int32_t counter() const { return counter_; }
+    std::int32_t total() const { return total_; }
+
+    // --- Log lines -----------------------------------------------------------------------
+    // Adds the start line at the end of the log (repaints unless told not to).
+    void addStartLine(bool repaint = true);
+    bool startLineAdded() const { return startIndex_ >= 0; }
+    // Removes the own start line, wherever it stands, adds the completion line, repaints.
+    void complete();
+    // Removes the last line of the log instead (layers.xml's own rule), then as complete().
+    void completeReplacingLastLine();
+    // Skip line for a feature (LogConversionError with this file's name).
+    void skip(std::string_view kind, std::string_view name);
+
+private:
+    void errorPath();
+
+    ConverterContext& context_;
+    WriterTexts texts_;
+    fso::FileSystemObject fso_;
+    std::unique_ptr<fso::TextStream> file_;
+    std::string fileName_;
+    std::string line_;
+    std::int32_t counter_ = 0;
+    std::int32_t total_ = 0;
+    int startIndex_ = -1;
+};
+
+// The layer of FocusMap found again by name (FindLayerIndexByName), taken as a feature layer
+// with its feature class: sets CurrentFeatureLayer, CurrentFeatureClass and CurrentLayer.
+// Throws HostError when there is no map, no layer, no feature layer or no feature class.
+void FindFeatureLayer(ArcGISVariables& vars, const std::string& layerName);
+// LayerGeoDataset and LayerSpatialRef of CurrentLayer; HostError when it has none.
+void ReadLayerSpatialRef(ArcGISVariables& vars);
+
+}  // namespace qv

@@ -1,0 +1,53 @@
+#pragma once
+
+// The geometry helpers of the writers: projection into the map's spatial reference, viewer
+// coordinates, the coordinate elements of a shape and the hyperlink element of a feature.
+// They read the working references of the state and trap nothing: a failure reaches the
+// calling writer's error path.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ArcGISVariables.h"
+
+namespace qv {
+
+// The point in the map's spatial reference: unchanged when MapSpatialRef and LayerSpatialRef
+// have equal names or either is named "Unknown", else projected (the names are read on
+// every call). Throws HostError when a spatial reference is missing or fails.
+host::Point ProjectPointToMap(const ArcGISVariables& vars, host::Point point);
+
+// Viewer coordinates: floor(X * CoordScale - CoordOffsetX), floor(Y * CoordScale - CoordOffsetY).
+double ViewerX(const ArcGISVariables& vars, double x);
+double ViewerY(const ArcGISVariables& vars, double y);
+// Appends the invariant text of a floored viewer coordinate (integer fast path below 1E+15).
+void appendViewerCoordinate(std::string& out, double floored);
+
+// Writes the coordinate elements of shapes, one "<c>...</c>" per part. Keeps one vertex
+// buffer for all the shapes of a layer, reads the two spatial-reference names when it first
+// has a vertex to write, and projects each part with one call over its written vertices,
+// which gives what ProjectPointToMap gives point by point.
+class CoordinateWriter {
+public:
+    explicit CoordinateWriter(const ArcGISVariables& vars) : vars_(vars) {}
+    // kind "polygon" leaves out the closing vertex of each ring; any other kind keeps all.
+    void append(std::string& out, const host::Geometry& shape, std::string_view kind);
+
+private:
+    bool needsProjection();
+    const ArcGISVariables& vars_;
+    std::vector<host::Point> vertices_;
+    int projection_ = -1;  // -1 not yet known, 0 no, 1 yes
+};
+
+// The coordinate elements of CurrentGeometry (sets CurrentPart).
+std::string MakeCoordinateElements(ArcGISVariables& vars, std::string_view kind);
+
+// "<URL>" + EscapeXmlUrl(value) + "</URL>" for the value of CurrentFeature at the field
+// index, empty when that value is empty or Null. Throws ConversionError for index -1.
+std::string MakeUrlElement(const ArcGISVariables& vars, std::int16_t fieldIndex);
+void appendUrlElement(std::string& out, const ArcGISVariables& vars, std::int16_t fieldIndex);
+
+}  // namespace qv

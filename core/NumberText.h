@@ -1,0 +1,57 @@
+#pragma once
+
+// The two ways a value becomes text in the output files:
+//  - the invariant number text, for every number the converter computes itself (positions,
+//    counts, coordinates, scales, widths): "." as decimal point, no grouping, no leading
+//    zero before the point (".5"), 15 (double) or 7 (single) significant digits, exponent
+//    form outside 1E-04 .. 1E+15 (1E+07 for single);
+//  - the regional text, for attribute values read from features: the user's locale decides
+//    the decimal separator (std::localeconv) and the form of dates and times (%x %X).
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/host/Host.h"
+
+namespace qv {
+
+// A value that cannot be converted (a number text that is no number, a non-finite value).
+// Writers take their error path on it, as on a HostError.
+struct ConversionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Invariant number text of the whole-number kinds (16- and 32-bit integers pass here too).
+std::string InvariantText(std::int64_t value);
+inline std::string InvariantText(std::int32_t value) {
+    return InvariantText(static_cast<std::int64_t>(value));
+}
+inline std::string InvariantText(std::int16_t value) {
+    return InvariantText(static_cast<std::int64_t>(value));
+}
+// Double precision: 15 significant digits. Throws ConversionError for NaN or infinity.
+std::string InvariantText(double value);
+// Single precision: 7 significant digits. Throws ConversionError for NaN or infinity.
+std::string InvariantText(float value);
+
+// The same texts appended to `out` (the writers build each line in one reused buffer).
+void appendInvariant(std::string& out, std::int64_t value);
+void appendInvariant(std::string& out, double value);
+void appendInvariant(std::string& out, float value);
+
+// The decimal separator of the user's locale (std::localeconv), "." in the C locale.
+std::string RegionalDecimalPoint();
+
+// Regional text of a value read from a feature. Null gives the empty text (a gap in the data
+// must not end a writer); a Boolean gives "True" or "False".
+std::string RegionalText(const host::Value& value);
+// The same appended to `out`, with the given decimal separator for floating-point values
+// (the attribute files always pass ".", so a value cannot be mistaken for two).
+void appendRegionalText(std::string& out, const host::Value& value, std::string_view decimalPoint);
+
+// Rounds to `decimals` places, a value exactly halfway going to the even last digit.
+double RoundHalfEven(double value, int decimals);
+
+}  // namespace qv
