@@ -1,0 +1,238 @@
+#include "platform/com/Registry.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace qv::com {
+
+namespace {
+
+std::string envValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string homeFolder() {
+    std::string home = envValue("HOME");
+    if (!home.empty()) {
+        return home;
+    }
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        return entry->pw_dir;
+    }
+    return {};
+}
+
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+RegistryError failure(const std::string& what, const std::string& path, int error) {
+    return RegistryError(what + " " + path + ": " + systemReason(error));
+}
+
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// mkdir -p; folders made here are private to the user.
+void makeFolders(const std::string& folder) {
+    struct stat info {};
+    if (folder.empty() || stat(folder.c_str(), &info) == 0) {
+        return;
+    }
+    makeFolders(parentOf(folder));
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw failure("Cannot create the folder of the command registry", folder, errno);
+    }
+}
+
+bool hasLineBreak(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+void writeAll(int fd, const std::string& text, const std::string& path) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw failure("Cannot write the command registry", path, errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// false when the file does not exist.
+bool readFile(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return false;
+        }
+        throw failure("Cannot read the command registry", path, errno);
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            throw failure("Cannot read the command registry", path, error);
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+RegistrationStore::RegistrationStore(std::string path) : path_(std::move(path)) {}
+
+std::string RegistrationStore::defaultPath() {
+    if (std::string path = envValue("QUARVEL_REGISTRY"); !path.empty()) {
+        return path;
+    }
+    std::string config = envValue("XDG_CONFIG_HOME");
+    if (config.empty() || config.front() != '/') {
+        const std::string home = homeFolder();
+        if (home.empty()) {
+            throw RegistryError("No place for the command registry: set QUARVEL_REGISTRY or HOME");
+        }
+        config = home + "/.config";
+    }
+    return config + "/quarvel/commands.conf";
+}
+
+std::vector<Registration> RegistrationStore::entries() const {
+    std::string text;
+    if (!readFile(path_, text)) {
+        return {};
+    }
+    std::istringstream in(text);
+    std::vector<Registration> result;
+    bool inSection = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            const std::optional<Guid> id =
+                line.back() == ']' ? parseGuid(line.substr(1, line.size() - 2)) : std::nullopt;
+            inSection = id.has_value();
+            if (inSection) {
+                result.push_back(Registration{*id, {}, {}, {}});
+            }
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inSection || equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, equals);
+        std::string value = line.substr(equals + 1);
+        Registration& entry = result.back();
+        if (key == "ProgID") {
+            entry.progId = std::move(value);
+        } else if (key == "Library") {
+            entry.library = std::move(value);
+        } else if (key == "Category") {
+            entry.category = std::move(value);
+        }
+    }
+    return result;
+}
+
+void RegistrationStore::add(const Registration& registration) {
+    if (hasLineBreak(registration.progId) || hasLineBreak(registration.library) ||
+        hasLineBreak(registration.category)) {
+        throw RegistryError("A registration may not hold a line break: " + registration.library);
+    }
+    std::vector<Registration> all = entries();
+    auto it = std::find_if(all.begin(), all.end(), [&](const Registration& r) {
+        return r.classId == registration.classId;
+    });
+    if (it != all.end()) {
+        *it = registration;
+    } else {
+        all.push_back(registration);
+    }
+    write(all);
+}
+
+bool RegistrationStore::remove(const CLSID& classId) {
+    std::vector<Registration> all = entries();
+    const auto end = std::remove_if(all.begin(), all.end(),
+                                    [&](const Registration& r) { return r.classId == classId; });
+    if (end == all.end()) {
+        return false;
+    }
+    all.erase(end, all.end());
+    write(all);
+    return true;
+}
+
+void RegistrationStore::write(const std::vector<Registration>& all) const {
+    std::ostringstream text;
+    text << "# Commands registered with the Quarvel command host (quarvel-register).\n";
+    for (const Registration& r : all) {
+        text << '[' << r.classId.toString() << "]\n"
+             << "ProgID=" << r.progId << '\n'
+             << "Library=" << r.library << '\n'
+             << "Category=" << r.category << '\n';
+    }
+
+    makeFolders(parentOf(path_));
+    std::string temp = path_ + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        throw failure("Cannot write the command registry", path_, errno);
+    }
+    try {
+        writeAll(fd, text.str(), path_);
+        if (fsync(fd) != 0) {
+            throw failure("Cannot write the command registry", path_, errno);
+        }
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw failure("Cannot write the command registry", path_, error);
+    }
+    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw failure("Cannot write the command registry", path_, error);
+    }
+}
+
+}  // namespace qv::com
