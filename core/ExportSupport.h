@@ -120,4 +120,25 @@ void FindFeatureLayer(ArcGISVariables& vars, const std::string& layerName);
 // LayerGeoDataset and LayerSpatialRef of CurrentLayer; HostError when it has none.
 void ReadLayerSpatialRef(ArcGISVariables& vars);
 
+// A URL field is set when it is neither empty nor "-not defined-".
+bool UrlFieldSet(const std::string& urlField);
+
+// A field of the layer in hand, looked up by display name (FindFieldIndexByName) at its first
+// use and kept for the rest of the layer.
+class FieldLookup {
+public:
+    explicit FieldLookup(const std::string& name) : name_(name) {}
+    std::int16_t index(const host::LayerFields* fields);
+
+private:
+    const std::string& name_;
+    std::int16_t index_ = 0;
+    bool known_ = false;
+};
+
+// Regional text of the feature's value at the index, appended; Null is the empty text.
+// Throws ConversionError for index -1 (the layer no longer offers the field).
+void appendFieldText(std::string& out, const host::Feature& feature, std::int16_t index,
+                     std::string_view decimalPoint);
+
 }  // namespace qv

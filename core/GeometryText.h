@@ -31,13 +31,16 @@ void appendViewerCoordinate(std::string& out, double floored);
 // which gives what ProjectPointToMap gives point by point.
 class CoordinateWriter {
 public:
-    explicit CoordinateWriter(const ArcGISVariables& vars) : vars_(vars) {}
+    explicit CoordinateWriter(ArcGISVariables& vars) : vars_(vars) {}
     // kind "polygon" leaves out the closing vertex of each ring; any other kind keeps all.
+    // Sets CurrentPart to the part in hand.
     void append(std::string& out, const host::Geometry& shape, std::string_view kind);
+    // ProjectPointToMap with the names read once for the writer's layer.
+    host::Point toMap(host::Point point);
 
 private:
     bool needsProjection();
-    const ArcGISVariables& vars_;
+    ArcGISVariables& vars_;
     std::vector<host::Point> vertices_;
     int projection_ = -1;  // -1 not yet known, 0 no, 1 yes
 };

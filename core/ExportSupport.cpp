@@ -1,0 +1,203 @@
+#include "core/ExportSupport.h"
+
+#include "core/ConvertionLogForm.h"
+#include "core/Inventory.h"
+#include "core/NumberText.h"
+
+namespace qv {
+
+std::string OutputPath(const std::string& projectFolder, std::string_view fileName) {
+    std::string path = projectFolder;
+    // A typed folder without its separator still names the folder, not a prefix.
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    path += fileName;
+    return path;
+}
+
+WriterFrame::WriterFrame(ConverterContext& context, const WriterTexts& texts)
+    : context_(context), texts_(texts) {}
+
+WriterFrame::~WriterFrame() = default;
+
+ConvertionLogForm& WriterFrame::log() const {
+    return context_.form<ConvertionLogForm>();
+}
+
+void WriterFrame::run(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const MessageBoxExit& exit) {
+        try {
+            context_.desktop().messageBox(exit.text, desktop::MessageButtons::Ok, "");
+        } catch (...) {
+            // A failing message box must not end the export.
+        }
+    } catch (...) {
+        errorPath();
+    }
+    // The file in hand, if the writer ended early, keeps what was written.
+    file_.reset();
+}
+
+void WriterFrame::Run(ConverterContext& context, const WriterTexts& texts,
+                      const std::function<void(WriterFrame&)>& body) {
+    WriterFrame frame(context, texts);
+    frame.run([&] { body(frame); });
+}
+
+void WriterFrame::errorPath() {
+    try {
+        ConvertionLogForm& window = log();
+        window.addLine(std::string(texts_.errorLine));
+        window.refresh();
+        if (texts_.hideBarOnError) {
+            window.ProgressBar1().setVisible(false);
+        }
+    } catch (...) {
+        // Nothing more can be reported; the next writer still runs.
+    }
+}
+
+void WriterFrame::createFile(std::string_view fileName) {
+    file_.reset();
+    fileName_ = fileName;
+    file_ = fso_.CreateTextFile(OutputPath(vars().ProjectOptions.ProjectFolder, fileName), true);
+    file_->WriteLine(XmlDeclaration);
+}
+
+void WriterFrame::writeLine(std::string_view line) {
+    if (!file_) {
+        throw fso::FsoError(fileName_, "no file is open");
+    }
+    file_->WriteLine(line);
+}
+
+void WriterFrame::closeFile() {
+    if (!file_) {
+        throw fso::FsoError(fileName_, "no file is open");
+    }
+    file_->Close();
+    file_.reset();
+}
+
+void WriterFrame::beginRange(std::int32_t total) {
+    forms::Control& bar = log().ProgressBar1();
+    total_ = total;
+    bar.setMinimum(1);
+    bar.setMaximum(static_cast<float>(total));
+    bar.setVisible(true);
+    bar.setProgress(bar.minimum());
+    counter_ = 1;
+}
+
+void WriterFrame::step() {
+    ++counter_;
+    log().ProgressBar1().setProgress(static_cast<float>(counter_));
+}
+
+void WriterFrame::setProgress(std::int32_t value) {
+    counter_ = value;
+    log().ProgressBar1().setProgress(static_cast<float>(value));
+}
+
+void WriterFrame::endRange() {
+    log().ProgressBar1().setProgress(static_cast<float>(total_));
+}
+
+void WriterFrame::addStartLine(bool repaint) {
+    ConvertionLogForm& window = log();
+    startIndex_ = window.lineCount();
+    window.addLine(std::string(texts_.startLine));
+    if (repaint) {
+        window.refresh();
+    }
+}
+
+void WriterFrame::complete() {
+    ConvertionLogForm& window = log();
+    if (startIndex_ >= 0 && startIndex_ < window.lineCount()) {
+        window.removeLine(startIndex_);
+    }
+    startIndex_ = -1;
+    window.addLine(std::string(texts_.completionLine));
+    window.refresh();
+}
+
+void WriterFrame::completeReplacingLastLine() {
+    ConvertionLogForm& window = log();
+    if (window.lineCount() > 0) {
+        window.removeLine(window.lineCount() - 1);
+    }
+    startIndex_ = -1;
+    window.addLine(std::string(texts_.completionLine));
+    window.refresh();
+}
+
+void WriterFrame::skip(std::string_view kind, std::string_view name) {
+    LogConversionError(context_, kind, name, fileName_);
+}
+
+void FindFeatureLayer(ArcGISVariables& vars, const std::string& layerName) {
+    if (!vars.FocusMap) {
+        throw host::HostError("there is no focused map");
+    }
+    if (vars.FocusMap->layerCount() == 0) {
+        throw host::HostError("the map has no layer");
+    }
+    std::shared_ptr<host::Layer> layer =
+        vars.FocusMap->layer(FindLayerIndexByName(vars, layerName));
+    if (!layer) {
+        throw host::HostError("the map gave no layer");
+    }
+    std::shared_ptr<host::FeatureLayer> featureLayer = layer->asFeatureLayer();
+    if (!featureLayer) {
+        throw host::HostError("layer " + layer->name() + " is no feature layer");
+    }
+    std::shared_ptr<host::FeatureClass> featureClass = featureLayer->featureClass();
+    if (!featureClass) {
+        throw host::HostError("the data of layer " + layer->name() + " is not available");
+    }
+    vars.CurrentFeatureLayer = std::move(featureLayer);
+    vars.CurrentFeatureClass = std::move(featureClass);
+    vars.CurrentLayer = std::move(layer);
+}
+
+void ReadLayerSpatialRef(ArcGISVariables& vars) {
+    if (!vars.CurrentLayer) {
+        throw host::HostError("no current layer");
+    }
+    std::shared_ptr<host::SpatialDataset> dataset = vars.CurrentLayer->asSpatialDataset();
+    if (!dataset) {
+        throw host::HostError("the layer is no spatial dataset");
+    }
+    std::shared_ptr<host::SpatialReference> ref = dataset->spatialReference();
+    if (!ref) {
+        throw host::HostError("the layer has no spatial reference");
+    }
+    vars.LayerGeoDataset = std::move(dataset);
+    vars.LayerSpatialRef = std::move(ref);
+}
+
+bool UrlFieldSet(const std::string& urlField) {
+    return !urlField.empty() && urlField != "-not defined-";
+}
+
+std::int16_t FieldLookup::index(const host::LayerFields* fields) {
+    if (!known_) {
+        index_ = FindFieldIndexByName(name_, fields);
+        known_ = true;
+    }
+    return index_;
+}
+
+void appendFieldText(std::string& out, const host::Feature& feature, std::int16_t index,
+                     std::string_view decimalPoint) {
+    if (index < 0) {
+        throw ConversionError("the field is not offered by the layer");
+    }
+    appendRegionalText(out, feature.value(index), decimalPoint);
+}
+
+}  // namespace qv
