@@ -1,0 +1,333 @@
+#include <qgscurve.h>
+#include <qgscurvepolygon.h>
+#include <qgsgeometrycollection.h>
+#include <qgslinestring.h>
+#include <qgspoint.h>
+#include <qgspolygon.h>
+#include <qgsvectordataprovider.h>
+#include <qgsvectorlayer.h>
+#include <qgswkbtypes.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <limits>
+
+#include "qgis/host/QgisInternal.h"
+
+namespace qv::host {
+
+// ---- values ----
+
+namespace {
+
+DateTime fromDate(const QDate& date) {
+    DateTime out;
+    out.year = date.year();
+    out.month = date.month();
+    out.day = date.day();
+    out.hasTime = false;
+    return out;
+}
+
+DateTime fromTime(const QTime& time) {
+    DateTime out;
+    out.hour = time.hour();
+    out.minute = time.minute();
+    out.second = time.second();
+    out.hasDate = false;
+    return out;
+}
+
+}  // namespace
+
+Value toValue(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return std::monostate{};
+    }
+    switch (value.type()) {
+        case QVariant::Bool:
+            return value.toBool();
+        case QVariant::Int:
+        case QVariant::UInt:
+        case QVariant::LongLong:
+            return static_cast<std::int64_t>(value.toLongLong());
+        case QVariant::ULongLong: {
+            const qulonglong v = value.toULongLong();
+            if (v > static_cast<qulonglong>(std::numeric_limits<std::int64_t>::max())) {
+                return static_cast<double>(v);
+            }
+            return static_cast<std::int64_t>(v);
+        }
+        case QVariant::Double:
+            return value.toDouble();
+        case QVariant::Date:
+            return fromDate(value.toDate());
+        case QVariant::Time:
+            return fromTime(value.toTime());
+        case QVariant::DateTime: {
+            const QDateTime dateTime = value.toDateTime();
+            DateTime out = fromDate(dateTime.date());
+            const DateTime time = fromTime(dateTime.time());
+            out.hour = time.hour;
+            out.minute = time.minute;
+            out.second = time.second;
+            out.hasTime = true;
+            return out;
+        }
+        case QVariant::StringList:
+            return toUtf8(value.toStringList().join(QLatin1Char(',')));
+        default:
+            return toUtf8(value.toString());
+    }
+}
+
+// ---- geometry ----
+
+QgisGeometry::QgisGeometry(const QgsGeometry& geometry) : geometry_(geometry) {
+    const QgsAbstractGeometry* raw = geometry_.constGet();
+    if (raw != nullptr && QgsWkbTypes::isCurvedType(raw->wkbType())) {
+        geometry_ = QgsGeometry(raw->segmentize());
+        raw = geometry_.constGet();
+    }
+    isArea_ = geometry_.type() == QgsWkbTypes::PolygonGeometry;
+    if (raw != nullptr) {
+        isCollection_ = QgsWkbTypes::flatType(raw->wkbType()) != QgsWkbTypes::Point;
+        collect(raw, true);
+    }
+}
+
+void QgisGeometry::collect(const QgsAbstractGeometry* geometry, bool top) {
+    if (const auto* collection = qgsgeometry_cast<const QgsGeometryCollection*>(geometry)) {
+        for (int i = 0; i < collection->numGeometries(); ++i) {
+            collect(collection->geometryN(i), false);
+        }
+    } else if (const auto* polygon = qgsgeometry_cast<const QgsCurvePolygon*>(geometry)) {
+        if (polygon->exteriorRing() != nullptr) {
+            parts_.push_back(polygon->exteriorRing());
+        }
+        for (int i = 0; i < polygon->numInteriorRings(); ++i) {
+            parts_.push_back(polygon->interiorRing(i));
+        }
+    } else if (qgsgeometry_cast<const QgsCurve*>(geometry) != nullptr) {
+        parts_.push_back(geometry);
+    } else if (!top && qgsgeometry_cast<const QgsPoint*>(geometry) != nullptr) {
+        parts_.push_back(geometry);  // a multipoint's points are its parts
+    }
+}
+
+bool QgisGeometry::isEmpty() const {
+    return geometry_.isEmpty();
+}
+
+int QgisGeometry::partCount() const {
+    if (!isCollection_) {
+        throw HostError("A point has no parts");
+    }
+    return static_cast<int>(parts_.size());
+}
+
+const QgsAbstractGeometry& QgisGeometry::partAt(int part) const {
+    if (!isCollection_ || part < 0 || part >= static_cast<int>(parts_.size())) {
+        throw HostError("Part " + std::to_string(part) + " out of range");
+    }
+    return *parts_[static_cast<std::size_t>(part)];
+}
+
+void QgisGeometry::readPart(int part, std::vector<Point>& out) const {
+    const QgsAbstractGeometry& geometry = partAt(part);
+    if (const auto* line = qgsgeometry_cast<const QgsLineString*>(&geometry)) {
+        const int n = line->numPoints();
+        const double* x = line->xData();
+        const double* y = line->yData();
+        out.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            out[static_cast<std::size_t>(i)] = Point{x[i], y[i]};
+        }
+        return;
+    }
+    if (const auto* point = qgsgeometry_cast<const QgsPoint*>(&geometry)) {
+        out.assign(1, Point{point->x(), point->y()});
+        return;
+    }
+    QgsPointSequence points;
+    static_cast<const QgsCurve&>(geometry).points(points);
+    out.resize(static_cast<std::size_t>(points.size()));
+    for (int i = 0; i < points.size(); ++i) {
+        out[static_cast<std::size_t>(i)] = Point{points[i].x(), points[i].y()};
+    }
+}
+
+int QgisGeometry::vertexCount(int part) const {
+    return partAt(part).nCoordinates();
+}
+
+std::optional<Point> QgisGeometry::asPoint() const {
+    const QgsAbstractGeometry* raw = geometry_.constGet();
+    const auto* point = qgsgeometry_cast<const QgsPoint*>(raw);
+    if (point == nullptr || point->isEmpty()) {
+        return std::nullopt;
+    }
+    return Point{point->x(), point->y()};
+}
+
+namespace {
+std::optional<Point> centroidOf(const QgsGeometry& geometry) {
+    const QgsGeometry centre = geometry.centroid();  // GEOS
+    if (centre.isNull() || centre.isEmpty()) {
+        return std::nullopt;
+    }
+    const QgsPointXY p = centre.asPoint();
+    return Point{p.x(), p.y()};
+}
+}  // namespace
+
+std::optional<Point> QgisGeometry::centroid() const {
+    if (!isArea_) {
+        throw HostError("The shape is no area");
+    }
+    return centroidOf(geometry_);
+}
+
+std::optional<Point> QgisGeometry::partCentroid(int part) const {
+    if (!isArea_) {
+        throw HostError("The shape is no area");
+    }
+    const auto& ring = static_cast<const QgsCurve&>(partAt(part));
+    auto polygon = std::make_unique<QgsPolygon>();
+    polygon->setExteriorRing(ring.clone());
+    return centroidOf(QgsGeometry(std::move(polygon)));
+}
+
+// ---- fields and features ----
+
+FieldLayout::FieldLayout(const QgsVectorLayer& layer) : fields(layer.fields()) {
+    if (const QgsVectorDataProvider* provider = layer.dataProvider()) {
+        const QgsAttributeList keys = provider->pkAttributeIndexes();
+        if (keys.size() == 1) {
+            // The provider's index; the layer puts provider fields first, in the same order.
+            const int index = keys.front();
+            if (index >= 0 && index < fields.count() &&
+                fields.fieldOrigin(index) == QgsFields::OriginProvider) {
+                objectIdField = index;
+            }
+        }
+    }
+    for (int i = 0; i < fields.count(); ++i) {
+        if (i != objectIdField) {
+            attributes.push_back(i);
+        }
+    }
+}
+
+QgisFeature::QgisFeature(QgsFeature feature, std::shared_ptr<const FieldLayout> layout)
+    : feature_(std::move(feature)), layout_(std::move(layout)) {}
+
+std::shared_ptr<Geometry> QgisFeature::shape() const {
+    if (!feature_.hasGeometry()) {
+        return nullptr;
+    }
+    return std::make_shared<QgisGeometry>(feature_.geometry());
+}
+
+Value QgisFeature::value(int fieldIndex) const {
+    if (fieldIndex < 0 || fieldIndex >= layout_->count()) {
+        throw HostError("Field index " + std::to_string(fieldIndex) + " out of range");
+    }
+    if (fieldIndex == 0) {
+        if (layout_->objectIdField < 0) {
+            return static_cast<std::int64_t>(feature_.id());
+        }
+        return toValue(feature_.attribute(layout_->objectIdField));
+    }
+    if (fieldIndex == 1) {
+        return std::monostate{};  // the shape has no value as text
+    }
+    return toValue(
+        feature_.attribute(layout_->attributes[static_cast<std::size_t>(fieldIndex - 2)]));
+}
+
+namespace {
+
+class QgisCursor : public FeatureCursor {
+public:
+    QgisCursor(ProjectRef project, QgsFeatureIterator iterator,
+               std::shared_ptr<const FieldLayout> layout)
+        : project_(std::move(project)),
+          iterator_(std::move(iterator)),
+          layout_(std::move(layout)) {}
+
+    std::shared_ptr<Feature> next() override {
+        QgsFeature feature;
+        if (!iterator_.nextFeature(feature)) {
+            return nullptr;
+        }
+        return std::make_shared<QgisFeature>(std::move(feature), layout_);
+    }
+
+private:
+    ProjectRef project_;
+    QgsFeatureIterator iterator_;
+    std::shared_ptr<const FieldLayout> layout_;
+};
+
+}  // namespace
+
+QgisFeatureClass::QgisFeatureClass(ProjectRef project, QgsVectorLayer* layer)
+    : project_(std::move(project)), layer_(layer) {}
+
+QgsVectorLayer& QgisFeatureClass::vectorLayer() const {
+    if (layer_.isNull()) {
+        throw HostError("The layer was removed from the project");
+    }
+    return *layer_;
+}
+
+std::optional<int> QgisFeatureClass::fieldCount() const {
+    return FieldLayout(vectorLayer()).count();
+}
+
+int QgisFeatureClass::shapeType() const {
+    const QgsWkbTypes::Type type = vectorLayer().wkbType();
+    switch (QgsWkbTypes::geometryType(type)) {
+        case QgsWkbTypes::PointGeometry:
+            return QgsWkbTypes::isMultiType(type) ? ShapeMultipoint : ShapePoint;
+        case QgsWkbTypes::LineGeometry:
+            return ShapePolyline;
+        case QgsWkbTypes::PolygonGeometry:
+            return ShapePolygon;
+        default:
+            return 0;  // no geometry, or a type of no single kind
+    }
+}
+
+std::int32_t QgisFeatureClass::featureCount() const {
+    QgsVectorLayer& layer = vectorLayer();
+    long long count = layer.featureCount();
+    if (count < 0) {
+        // The provider does not know its count; count as a search would go.
+        count = 0;
+        QgsFeatureRequest request;
+        request.setFlags(QgsFeatureRequest::NoGeometry);
+        request.setNoAttributes();
+        QgsFeatureIterator it = layer.getFeatures(request);
+        QgsFeature feature;
+        while (it.nextFeature(feature)) {
+            ++count;
+        }
+    }
+    return static_cast<std::int32_t>(
+        std::min<long long>(count, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::unique_ptr<FeatureCursor> QgisFeatureClass::search() const {
+    QgsVectorLayer& layer = vectorLayer();
+    auto layout = std::make_shared<const FieldLayout>(layer);
+    QgsFeatureIterator iterator = layer.getFeatures(QgsFeatureRequest());
+    if (!iterator.isValid()) {
+        throw HostError("Cannot read the features of layer " + toUtf8(layer.name()));
+    }
+    return std::make_unique<QgisCursor>(project_, std::move(iterator), std::move(layout));
+}
+
+}  // namespace qv::host

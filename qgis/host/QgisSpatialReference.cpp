@@ -1,0 +1,94 @@
+#include <qgsexception.h>
+
+#include <atomic>
+#include <cmath>
+
+#include "qgis/host/QgisInternal.h"
+
+namespace qv::host {
+
+namespace {
+std::atomic<std::uint64_t> nextSerial{1};
+
+// The first quoted name after the first PROJCS[ or GEOGCS[, whichever comes first.
+std::string firstSystemName(const QString& wkt) {
+    const int projected = wkt.indexOf(QLatin1String("PROJCS[\""));
+    const int geographic = wkt.indexOf(QLatin1String("GEOGCS[\""));
+    int start = -1;
+    if (projected >= 0 && (geographic < 0 || projected < geographic)) {
+        start = projected;
+    } else {
+        start = geographic;
+    }
+    if (start < 0) {
+        return {};
+    }
+    start += 8;
+    const int end = wkt.indexOf(QLatin1Char('"'), start);
+    if (end < 0) {
+        return {};
+    }
+    return toUtf8(wkt.mid(start, end - start));
+}
+}  // namespace
+
+std::string QgisSpatialReference::hostName(const QgsCoordinateReferenceSystem& crs) {
+    if (!crs.isValid()) {
+        return "Unknown";
+    }
+    std::string name = firstSystemName(crs.toWkt(QgsCoordinateReferenceSystem::WKT1_ESRI));
+    if (name.empty()) {
+        // Not every system has an ESRI form; its GDAL form still names it.
+        name = firstSystemName(crs.toWkt(QgsCoordinateReferenceSystem::WKT1_GDAL));
+    }
+    if (name.empty()) {
+        name = toUtf8(crs.description());
+    }
+    return name.empty() ? "Unknown" : name;
+}
+
+QgisSpatialReference::QgisSpatialReference(QgsCoordinateReferenceSystem crs,
+                                           QgsCoordinateTransformContext context)
+    : crs_(std::move(crs)),
+      context_(std::move(context)),
+      name_(hostName(crs_)),
+      serial_(nextSerial++) {}
+
+void QgisSpatialReference::project(const SpatialReference& target, std::span<Point> points) const {
+    const auto* other = dynamic_cast<const QgisSpatialReference*>(&target);
+    if (other == nullptr) {
+        throw HostError("Cannot project into a spatial reference of another host");
+    }
+    if (!crs_.isValid() || !other->crs_.isValid()) {
+        throw HostError("Cannot project between undefined spatial references");
+    }
+    if (points.empty()) {
+        return;
+    }
+    if (cachedTarget_ != other->serial_) {
+        cached_ = QgsCoordinateTransform(crs_, other->crs_, context_);
+        cachedTarget_ = other->serial_;
+    }
+    const int n = static_cast<int>(points.size());
+    x_.resize(n);
+    y_.resize(n);
+    z_.fill(0.0, n);
+    for (int i = 0; i < n; ++i) {
+        x_[i] = points[static_cast<std::size_t>(i)].X;
+        y_[i] = points[static_cast<std::size_t>(i)].Y;
+    }
+    try {
+        cached_.transformInPlace(x_, y_, z_);
+    } catch (const QgsCsException& e) {
+        throw HostError("Cannot project from " + name_ + " into " + other->name_ + ": " +
+                        toUtf8(e.what()));
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(x_[i]) || !std::isfinite(y_[i])) {
+            throw HostError("Cannot project a point from " + name_ + " into " + other->name_);
+        }
+        points[static_cast<std::size_t>(i)] = Point{x_[i], y_[i]};
+    }
+}
+
+}  // namespace qv::host

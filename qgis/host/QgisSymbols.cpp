@@ -1,0 +1,195 @@
+#include <qgsexpressioncontextutils.h>
+#include <qgsfillsymbol.h>
+#include <qgsfillsymbollayer.h>
+#include <qgslinesymbol.h>
+#include <qgslinesymbollayer.h>
+#include <qgsmarkersymbol.h>
+#include <qgsmarkersymbollayer.h>
+#include <qgsrenderer.h>
+#include <qgssymbol.h>
+#include <qgssymbollayer.h>
+#include <qgsvectorlayer.h>
+
+#include <QColor>
+
+#include "qgis/host/QgisInternal.h"
+
+namespace qv::host {
+
+double toPoints(double value, QgsUnitTypes::RenderUnit unit) {
+    switch (unit) {
+        case QgsUnitTypes::RenderPoints:
+            return value;
+        case QgsUnitTypes::RenderPixels:
+            return value * 72.0 / 96.0;  // a pixel at 96 per inch
+        case QgsUnitTypes::RenderInches:
+            return value * 72.0;
+        case QgsUnitTypes::RenderMillimeters:
+        default:
+            // Map units and percentages depend on a scale the converter never has; they are
+            // read as millimetres, QGIS's default unit.
+            return value * 72.0 / 25.4;
+    }
+}
+
+namespace {
+
+Rgb toRgb(const QColor& color) {
+    return Rgb::fromComponents(color.red(), color.green(), color.blue());
+}
+
+using SymbolRef = std::shared_ptr<const QgsSymbol>;
+
+const QgsSymbolLayer* firstLayer(const QgsSymbol& symbol) {
+    return symbol.symbolLayerCount() > 0 ? symbol.symbolLayer(0) : nullptr;
+}
+
+class QgisLineSymbolValue : public LineSymbol {
+public:
+    QgisLineSymbolValue(Rgb color, double width) : color_(color), width_(width) {}
+    Rgb color() const override { return color_; }
+    double width() const override { return width_; }
+
+private:
+    Rgb color_;
+    double width_;
+};
+
+class QgisLineSymbol : public LineSymbol {
+public:
+    explicit QgisLineSymbol(SymbolRef symbol) : symbol_(std::move(symbol)) {}
+    Rgb color() const override {
+        const QgsSymbolLayer* layer = firstLayer(*symbol_);
+        return toRgb(layer != nullptr ? layer->color() : symbol_->color());
+    }
+    double width() const override {
+        const auto* layer = dynamic_cast<const QgsLineSymbolLayer*>(firstLayer(*symbol_));
+        if (layer == nullptr) {
+            return 0;
+        }
+        return toPoints(layer->width(), layer->widthUnit());
+    }
+
+private:
+    SymbolRef symbol_;
+};
+
+class QgisFillSymbol : public FillSymbol {
+public:
+    explicit QgisFillSymbol(SymbolRef symbol) : symbol_(std::move(symbol)) {}
+    Rgb color() const override {
+        const QgsSymbolLayer* layer = firstLayer(*symbol_);
+        return toRgb(layer != nullptr ? layer->color() : symbol_->color());
+    }
+    // The outline is the stroke of the first symbol layer, when it draws one.
+    std::shared_ptr<LineSymbol> outline() const override {
+        const QgsSymbolLayer* layer = firstLayer(*symbol_);
+        if (const auto* fill = dynamic_cast<const QgsSimpleFillSymbolLayer*>(layer)) {
+            if (fill->strokeStyle() == Qt::NoPen) {
+                return nullptr;
+            }
+            return std::make_shared<QgisLineSymbolValue>(
+                toRgb(fill->strokeColor()), toPoints(fill->strokeWidth(), fill->strokeWidthUnit()));
+        }
+        if (const auto* line = dynamic_cast<const QgsSimpleLineSymbolLayer*>(layer)) {
+            if (line->penStyle() == Qt::NoPen) {
+                return nullptr;
+            }
+            return std::make_shared<QgisLineSymbolValue>(
+                toRgb(line->color()), toPoints(line->width(), line->widthUnit()));
+        }
+        return nullptr;
+    }
+
+private:
+    SymbolRef symbol_;
+};
+
+class QgisMarkerSymbol : public MarkerSymbol {
+public:
+    explicit QgisMarkerSymbol(SymbolRef symbol) : symbol_(std::move(symbol)) {
+        const QgsSymbolLayer* layer = firstLayer(*symbol_);
+        color_ = toRgb(layer != nullptr ? layer->color() : symbol_->color());
+        if (const auto* simple = dynamic_cast<const QgsSimpleMarkerSymbolLayer*>(layer)) {
+            outlined_ = simple->strokeStyle() != Qt::NoPen;
+            outlineColor_ = toRgb(simple->strokeColor());
+            outlineSize_ = toPoints(simple->strokeWidth(), simple->strokeWidthUnit());
+        } else if (const auto* svg = dynamic_cast<const QgsSvgMarkerSymbolLayer*>(layer)) {
+            outlined_ = svg->strokeWidth() > 0;
+            outlineColor_ = toRgb(svg->strokeColor());
+            outlineSize_ = toPoints(svg->strokeWidth(), svg->strokeWidthUnit());
+        }
+    }
+    Rgb color() const override { return color_; }
+    bool isOutlined() const override { return outlined_; }
+    Rgb outlineColor() const override { return outlineColor_; }
+    double outlineSize() const override { return outlineSize_; }
+
+private:
+    SymbolRef symbol_;
+    Rgb color_;
+    bool outlined_ = false;
+    Rgb outlineColor_;
+    double outlineSize_ = 0;
+};
+
+class QgisSymbol : public Symbol {
+public:
+    explicit QgisSymbol(SymbolRef symbol) : symbol_(std::move(symbol)) {}
+    std::shared_ptr<FillSymbol> asFillSymbol() override {
+        if (dynamic_cast<const QgsFillSymbol*>(symbol_.get()) == nullptr) {
+            return nullptr;
+        }
+        return std::make_shared<QgisFillSymbol>(symbol_);
+    }
+    std::shared_ptr<LineSymbol> asLineSymbol() override {
+        if (dynamic_cast<const QgsLineSymbol*>(symbol_.get()) == nullptr) {
+            return nullptr;
+        }
+        return std::make_shared<QgisLineSymbol>(symbol_);
+    }
+    std::shared_ptr<MarkerSymbol> asMarkerSymbol() override {
+        if (dynamic_cast<const QgsMarkerSymbol*>(symbol_.get()) == nullptr) {
+            return nullptr;
+        }
+        return std::make_shared<QgisMarkerSymbol>(symbol_);
+    }
+
+private:
+    SymbolRef symbol_;
+};
+
+}  // namespace
+
+std::shared_ptr<Symbol> makeSymbol(const QgsSymbol& symbol) {
+    return std::make_shared<QgisSymbol>(SymbolRef(symbol.clone()));
+}
+
+QgisRenderer::QgisRenderer(ProjectRef project, QgsVectorLayer& layer)
+    : project_(std::move(project)), renderer_(layer.renderer()->clone()) {
+    if (!renderer_) {
+        throw HostError("Cannot read the renderer of layer " + toUtf8(layer.name()));
+    }
+    context_.setExpressionContext(
+        QgsExpressionContext(QgsExpressionContextUtils::globalProjectLayerScopes(&layer)));
+    renderer_->startRender(context_, layer.fields());
+}
+
+QgisRenderer::~QgisRenderer() {
+    renderer_->stopRender(context_);
+}
+
+std::shared_ptr<Symbol> QgisRenderer::symbolForFeature(const Feature& feature) {
+    const auto* ours = dynamic_cast<const QgisFeature*>(&feature);
+    if (ours == nullptr) {
+        throw HostError("The feature does not belong to this host");
+    }
+    context_.expressionContext().setFeature(ours->feature());
+    const QgsSymbol* symbol = renderer_->symbolForFeature(ours->feature(), context_);
+    if (symbol == nullptr) {
+        return nullptr;
+    }
+    return makeSymbol(*symbol);
+}
+
+}  // namespace qv::host
