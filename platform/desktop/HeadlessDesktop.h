@@ -33,10 +33,10 @@ struct RecordedEvent {
     };
     Kind kind;
     std::string form;   // form name, where one is involved
-    std::string text;   // caption, message text, dialog title
+    std::string text;   // caption, message text, dialog title, initial colour (packed)
     std::string title;  // message box title, open-file filter
     MessageButtons buttons = MessageButtons::Ok;
-    std::vector<std::string> arguments;  // program start
+    std::vector<std::string> arguments;  // program start; open-file: the preset file name
 };
 
 class HeadlessDesktop : public DesktopServices {
@@ -79,6 +79,7 @@ private:
     class Frame;
     friend class Frame;
     void fail(const std::string& what);
+    void record(RecordedEvent::Kind kind, const std::string& form, const std::string& text = {});
 
     std::vector<RecordedEvent> events_;
     std::deque<MessageResult> messageAnswers_;

@@ -36,6 +36,12 @@ namespace qv::forms {
 
 class Form;
 
+// The drive list's entries: "/" and the mount points of the mount table text (the format of
+// /proc/self/mounts), without pseudo file systems and mounts under /proc, /sys and /dev.
+std::vector<std::string> parseDrives(std::string_view mounts);
+// The same, read from /proc/self/mounts; "/" alone when it cannot be read.
+std::vector<std::string> mountedDrives();
+
 enum class ControlKind {
     CommandButton,
     Label,
@@ -242,6 +248,12 @@ private:
     void raise(const std::function<void()>& handler);
     void listChanged();  // Change then Click
     void fillFolderEntries();
+    bool usable() const;  // enabled and visible, with every container
+    bool isList() const;
+    bool hasSelection(int index) const;
+    // Replaces the whole selection; returns whether anything changed.
+    bool applySelection(const std::vector<bool>& rows, int current);
+    void setValueQuiet(bool on);
 
     Form& form_;
     std::string name_;

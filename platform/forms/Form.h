@@ -13,6 +13,7 @@
 //     next.onClick = [this] { NextButton_Click(); };
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ public:
     // Called by Show and Hide after the visibility changed (desktop services hook in here).
     std::function<void(bool visible)> onVisibilityChanged;
 
+    // Holds the form alive while an event runs; empty when the form is not owned by a
+    // shared_ptr (then its owner must keep it alive).
+    std::shared_ptr<Form> keepAlive() { return weak_from_this().lock(); }
+
 private:
     friend class Control;
     void notify(Control* control, Property what);
@@ -72,6 +77,7 @@ private:
     bool visible_ = false;
     bool unloaded_ = false;
     std::vector<std::unique_ptr<Control>> controls_;
+    std::map<std::string, Control*, std::less<>> byName_;
     Observer observer_;
 };
 

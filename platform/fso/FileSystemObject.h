@@ -28,13 +28,14 @@ public:
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
 
-    void WriteLine(std::string_view text);  // the text, then CR LF
-    void Close();                           // flushes; surfaces a full disk
+    void WriteLine(std::string_view text);  // the text, then CR LF; throws once closed
+    void Close();                           // flushes; surfaces a full disk; once only
 
     const std::string& path() const { return path_; }
 
 private:
     void flush();
+    void flush(int fd);
     std::string path_;
     int fd_;
     std::string buffer_;
@@ -45,9 +46,11 @@ public:
     // Creates the text file, replacing an existing one when overwrite is true.
     std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite = true);
     bool FileExists(const std::string& path) const;
-    // The part after the last "/" or "\"; empty for an empty path.
+    // The last component: the part after the last "/" or "\", trailing separators set aside
+    // ("C:\maps\" gives "maps"); empty for an empty path or a root.
     static std::string GetFileName(std::string_view path);
-    // 2: the temporary folder (TMPDIR or /tmp); 0 and 1 are not used here.
+    // 2: the temporary folder (TMPDIR or /tmp), without a trailing "/"; 0 and 1 are not used
+    // here and throw FsoError.
     std::string GetSpecialFolder(int which) const;
 };
 

@@ -1,0 +1,203 @@
+#include "platform/fso/FileSystemObject.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace qv::fso {
+
+namespace {
+
+// Writers put out millions of short lines: collect them and write in large blocks.
+constexpr std::size_t BlockSize = 1 << 16;
+
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+void appendReference(std::string& out, std::uint32_t cp) {
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + cp % 10);
+        cp /= 10;
+    } while (cp != 0);
+    out += "&#";
+    while (n > 0) {
+        out += digits[--n];
+    }
+    out += ';';
+}
+
+}  // namespace
+
+FsoError::FsoError(const std::string& filePath, const std::string& why)
+    : std::runtime_error(filePath + ": " + why), path(filePath), reason(why) {}
+
+void appendLatin1(std::string& out, std::string_view utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    while (p < end) {
+        // Plain ASCII runs are copied as they are.
+        const auto* run = p;
+        while (run < end && *run < 0x80) {
+            ++run;
+        }
+        if (run != p) {
+            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
+            p = run;
+            continue;
+        }
+        const unsigned char lead = *p;
+        int length = 0;
+        std::uint32_t cp = 0;
+        unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            cp = lead & 0x0F;
+            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+            high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            cp = lead & 0x07;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        bool valid = length > 0 && end - p >= length && p[1] >= low && p[1] <= high;
+        for (int i = 1; valid && i < length; ++i) {
+            valid = (p[i] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (!valid) {
+            // Not UTF-8: the byte is taken as the Latin-1 character it already is.
+            out += static_cast<char>(lead);
+            ++p;
+            continue;
+        }
+        if (cp <= 0xFF) {
+            out += static_cast<char>(cp);
+        } else {
+            appendReference(out, cp);
+        }
+        p += length;
+    }
+}
+
+TextStream::TextStream(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
+    buffer_.reserve(BlockSize + 4096);
+}
+
+TextStream::~TextStream() {
+    if (fd_ < 0) {
+        return;
+    }
+    try {
+        flush();
+    } catch (...) {
+        // A destructor cannot report; Close is where failures surface.
+    }
+    ::close(fd_);
+}
+
+void TextStream::WriteLine(std::string_view text) {
+    if (fd_ < 0) {
+        throw FsoError(path_, "the file is closed");
+    }
+    appendLatin1(buffer_, text);
+    buffer_ += "\r\n";
+    if (buffer_.size() >= BlockSize) {
+        flush();
+    }
+}
+
+void TextStream::Close() {
+    if (fd_ < 0) {
+        return;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    try {
+        flush(fd);
+    } catch (...) {
+        ::close(fd);
+        buffer_.clear();
+        throw;
+    }
+    if (::close(fd) != 0) {
+        throw FsoError(path_, systemReason(errno));
+    }
+}
+
+void TextStream::flush() {
+    flush(fd_);
+}
+
+void TextStream::flush(int fd) {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+        const ssize_t n = ::write(fd, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            buffer_.erase(0, done);  // what was written stays written
+            throw FsoError(path_, systemReason(error));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+}
+
+std::unique_ptr<TextStream> FileSystemObject::CreateTextFile(const std::string& path,
+                                                             bool overwrite) {
+    if (path.empty()) {
+        throw FsoError(path, systemReason(ENOENT));
+    }
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throw FsoError(path, systemReason(errno));
+    }
+    return std::make_unique<TextStream>(path, fd);
+}
+
+bool FileSystemObject::FileExists(const std::string& path) const {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string FileSystemObject::GetFileName(std::string_view path) {
+    // The last component: a trailing separator does not make it empty ("C:\maps\" -> "maps").
+    std::size_t end = path.find_last_not_of("/\\");
+    if (end == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view trimmed = path.substr(0, end + 1);
+    const std::size_t slash = trimmed.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
+}
+
+std::string FileSystemObject::GetSpecialFolder(int which) const {
+    if (which != 2) {
+        throw FsoError(std::to_string(which), "no such special folder here");
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+}  // namespace qv::fso
