@@ -7,26 +7,12 @@
 #include "core/Settings.h"
 #include "platform/fso/FileSystemObject.h"
 #include "wizard/ArcGISConverterStep1Form.h"
+#include "wizard/ArcGisConverterStep2Form.h"
+#include "wizard/ArcGisConverterStep3Form.h"
+#include "wizard/ArcGisConverterStep4Form.h"
+#include "wizard/ArcGisConverterStep5Form.h"
 #include "wizard/ArcGisConverterStep6Form.h"
 #include "wizard/HideStyleDialog.h"
-
-// Pages 2 to 5 land separately; until each does, its number has no page.
-#if __has_include("wizard/ArcGisConverterStep2Form.h")
-#include "wizard/ArcGisConverterStep2Form.h"
-#define QV_HAVE_STEP2 1
-#endif
-#if __has_include("wizard/ArcGisConverterStep3Form.h")
-#include "wizard/ArcGisConverterStep3Form.h"
-#define QV_HAVE_STEP3 1
-#endif
-#if __has_include("wizard/ArcGisConverterStep4Form.h")
-#include "wizard/ArcGisConverterStep4Form.h"
-#define QV_HAVE_STEP4 1
-#endif
-#if __has_include("wizard/ArcGisConverterStep5Form.h")
-#include "wizard/ArcGisConverterStep5Form.h"
-#define QV_HAVE_STEP5 1
-#endif
 
 namespace qv {
 
@@ -39,22 +25,14 @@ decltype(auto) withPageType(int number, F&& f) {
     switch (number) {
         case 1:
             return f(static_cast<ArcGISConverterStep1Form*>(nullptr));
-#ifdef QV_HAVE_STEP2
         case 2:
             return f(static_cast<ArcGisConverterStep2Form*>(nullptr));
-#endif
-#ifdef QV_HAVE_STEP3
         case 3:
             return f(static_cast<ArcGisConverterStep3Form*>(nullptr));
-#endif
-#ifdef QV_HAVE_STEP4
         case 4:
             return f(static_cast<ArcGisConverterStep4Form*>(nullptr));
-#endif
-#ifdef QV_HAVE_STEP5
         case 5:
             return f(static_cast<ArcGisConverterStep5Form*>(nullptr));
-#endif
         case 6:
             return f(static_cast<ArcGisConverterStep6Form*>(nullptr));
         default:

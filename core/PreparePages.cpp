@@ -1,0 +1,207 @@
+// The preparations of pages 1 and 6 and the base layer load of page 1.
+
+#include "core/Inventory.h"
+#include "core/LayerKinds.h"
+#include "wizard/ArcGISConverterStep1Form.h"
+#include "wizard/ArcGisConverterStep6Form.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* NotDefined = "-not defined-";
+constexpr const char* NotSpecified = "-not specified-";
+
+std::vector<std::string> layerNames(const ArcGISVariables& vars, LayerKind kind) {
+    if (!vars.FocusMap) {
+        return {};
+    }
+    try {
+        return layerNamesOfKind(*vars.FocusMap, kind);
+    } catch (const host::HostError&) {
+        // The map itself cannot be walked: nothing to offer.
+        return {};
+    }
+}
+
+void addAll(forms::Control& list, const std::vector<std::string>& entries) {
+    for (const auto& entry : entries) {
+        list.addItem(entry);
+    }
+}
+
+// The field lists of the base layer: name and URL lists take every offered field (positions
+// 2 on), the available list the numeric ones.
+void fillBaseFieldLists(ArcGISConverterStep1Form& page, host::LayerFields& fields) {
+    auto& names = page["NameComboBox"];
+    auto& urls = page["URLComboBox"];
+    auto& available = page["AvailableListBox"];
+    urls.addItem(NotDefined);
+    const int count = fields.fieldCount();
+    for (int i = 2; i < count; ++i) {
+        const host::FieldInfo info = fields.field(i);
+        names.addItem(info.displayName);
+        urls.addItem(info.displayName);
+        if (info.numeric) {
+            available.addItem(info.displayName);
+        }
+    }
+}
+
+// Counts the base layer's features and reads the style of the first one.
+void readBaseFeatures(ArcGISVariables& vars, host::Layer& layer) {
+    auto& base = vars.BaseLayer;
+    base.RegionCount = 0;
+    vars.CurrentRenderedLayer = layer.asRenderedFeatureLayer();
+    if (!vars.CurrentRenderedLayer) {
+        return;
+    }
+    vars.CurrentFeatureClass = vars.CurrentRenderedLayer->featureClass();
+    if (!vars.CurrentFeatureClass) {
+        return;
+    }
+    vars.CurrentFeatureCursor = vars.CurrentFeatureClass->search();
+    std::int32_t count = 0;
+    while (auto feature = vars.CurrentFeatureCursor->next()) {
+        if (count == 0) {
+            vars.CurrentFeature = feature;
+            vars.CurrentRenderer = vars.CurrentRenderedLayer->renderer();
+            std::shared_ptr<host::Symbol> symbol =
+                vars.CurrentRenderer ? vars.CurrentRenderer->symbolForFeature(*feature) : nullptr;
+            base.LayerSymbol = symbol ? symbol->asFillSymbol() : nullptr;
+            if (base.LayerSymbol) {
+                const Rgb fill = base.LayerSymbol->color();
+                base.FillColor = fill;
+                if (auto outline = base.LayerSymbol->outline()) {
+                    base.BorderColor = outline->color();
+                    base.LineWidth = static_cast<float>(outline->width());
+                } else {
+                    base.BorderColor = fill;
+                    base.LineWidth = 0;
+                }
+            }
+        }
+        ++count;
+        base.RegionCount = count;
+    }
+}
+
+}  // namespace
+
+void LoadBaseLayer(ConverterContext& context) {
+    auto& vars = context.vars;
+    auto& page = context.form<ArcGISConverterStep1Form>();
+    vars.EventsEnabled = false;
+
+    const std::string name = page["BaseLayerComboBox"].text();
+    vars.BaseLayer.LayerName = name;
+    vars.BaseLayer.AttributeGroups.clear();
+
+    page["GroupNameTextBox"].setText("");
+    for (const char* list : {"GroupNumComboBox", "AvailableListBox", "IncludedListBox",
+                             "NameComboBox", "URLComboBox"}) {
+        page[list].clear();
+    }
+    for (const char* button : {"RemoveFieldButton", "RemoveGroupButton", "AddFieldButton"}) {
+        page[button].setEnabled(false);
+    }
+
+    if (!name.empty()) {
+        // A new base layer brings its own symbol; a stale one of another layer must not
+        // come back through the current-style option.
+        vars.BaseLayer.LayerSymbol.reset();
+        vars.BaseLayer.RegionCount = 0;
+        try {
+            vars.CurrentLayer = vars.FocusMap->layer(FindLayerIndexByName(vars, name));
+            vars.CurrentLayerFields = vars.CurrentLayer->asLayerFields();
+            if (vars.CurrentLayerFields) {
+                fillBaseFieldLists(page, *vars.CurrentLayerFields);
+                page["URLComboBox"].setListIndex(0);
+                if (page["NameComboBox"].listCount() > 0) {
+                    page["NameComboBox"].setListIndex(0);
+                }
+            }
+            readBaseFeatures(vars, *vars.CurrentLayer);
+        } catch (const host::HostError&) {
+            // A layer that cannot be read further keeps what was read so far.
+        }
+        vars.CurrentFeatureCursor.reset();
+        vars.CurrentFeature.reset();
+    }
+    // The export needs both colours and a width even when no feature gave them.
+    if (!vars.BaseLayer.FillColor) {
+        vars.BaseLayer.FillColor = Rgb::fromComponents(255, 255, 255);
+    }
+    if (!vars.BaseLayer.BorderColor) {
+        vars.BaseLayer.BorderColor = Rgb::fromComponents(0, 0, 0);
+    }
+    vars.EventsEnabled = true;
+}
+
+void PrepareStep1Page(ConverterContext& context) {
+    auto& page = context.form<ArcGISConverterStep1Form>();
+    auto& baseLayer = page["BaseLayerComboBox"];
+    if (baseLayer.listCount() == 0) {
+        addAll(baseLayer, layerNames(context.vars, LayerKind::Polygon));
+        page["NameComboBox"].clear();
+        page["URLComboBox"].clear();
+        if (baseLayer.listCount() > 0) {
+            // The selection runs the page's handler, which loads the layer; a second load
+            // would only count the features again.
+            baseLayer.setListIndex(0);
+        }
+    }
+    auto& opacity = page["OpacityComboBox"];
+    if (opacity.listCount() == 0) {
+        for (const auto& text : opacityTexts()) {
+            opacity.addItem(text);
+        }
+        opacity.setText("0.7");
+    }
+}
+
+void PrepareStep6Page(ConverterContext& context) {
+    auto& page = context.form<ArcGisConverterStep6Form>();
+    auto fillOnce = [&](const char* name, std::initializer_list<const char*> entries,
+                        const char* selection) {
+        auto& list = page[name];
+        if (list.listCount() != 0) {
+            return false;
+        }
+        for (const char* entry : entries) {
+            list.addItem(entry);
+        }
+        list.setText(selection);
+        return true;
+    };
+    fillOnce("AppearanceComboBox", {"Remains constant", "Reflects current variable"},
+             "Remains constant");
+    if (fillOnce("ColorPaletteComboBox",
+                 {"metallic", "green1", "green2", "brown", "lightblue", "pink"}, "metallic")) {
+        page["LegendVisibleCheckBox"].setValue(true);
+        page["AnnotationVisibleCheckBox"].setValue(true);
+    }
+    auto& logo = page["LogoTextBox"];
+    if (logo.text().empty()) {
+        logo.setText(NotSpecified);
+    }
+    auto& extent = page["MapExtentComboBox"];
+    if (extent.listCount() == 0) {
+        addAll(extent, layerNames(context.vars, LayerKind::Extent));
+        const auto* page1 = context.loaded<ArcGISConverterStep1Form>();
+        if (extent.listCount() > 0 && page1 && (*page1)["BaseLayerComboBox"].listIndex() != -1) {
+            extent.setText((*page1)["BaseLayerComboBox"].text());
+        }
+    }
+    auto& objectOpacity = page["ObjectOpacityComboBox"];
+    if (objectOpacity.listCount() == 0) {
+        for (const auto& text : opacityTexts()) {
+            objectOpacity.addItem(text);
+        }
+        objectOpacity.setText("0.2");
+    }
+    fillOnce("MethodComboBox", {"Equal intervals", "Quantiles"}, "Quantiles");
+    fillOnce("IntervalsComboBox", {"2", "3", "4", "5", "6", "7", "8", "9"}, "5");
+}
+
+}  // namespace qv
