@@ -106,7 +106,7 @@ ArcGisConverterStep5Form::ArcGisConverterStep5Form(ConverterContext& context)
         "Image", "Point symbols for this layer will use icons specified below")
         .setEnabled(false);
 
-    put(*this, "ImageFileLabel", ControlKind::Label, {EditorLeft, 368, EditorWidth, 18},
+    put(*this, "ImageFileLabel", ControlKind::Label, {EditorLeft, 368, EditorWidth - 40, 18},
         "Image File :");
     put(*this, "ImageFileTextBox", ControlKind::TextBox, {EditorLeft, 386, EditorWidth - 40, 21},
         {},
