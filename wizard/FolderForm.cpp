@@ -1,8 +1,6 @@
 #include "wizard/FolderForm.h"
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "core/ConverterContext.h"
 #include "platform/fso/FileSystemObject.h"
@@ -16,21 +14,6 @@ namespace {
 
 constexpr const char* Font = "Tahoma";
 constexpr const char* FallbackDrive = "/";
-
-// The drive (mounted file system) that holds the folder: the longest drive that is a
-// prefix of it, "/" when none is.
-std::string driveOf(const forms::Control& drives, const std::string& folder) {
-    std::string best = FallbackDrive;
-    for (const auto& drive : drives.items()) {
-        const bool prefix =
-            folder.compare(0, drive.size(), drive) == 0 &&
-            (folder.size() == drive.size() || drive.back() == '/' || folder[drive.size()] == '/');
-        if (prefix && drive.size() > best.size()) {
-            best = drive;
-        }
-    }
-    return best;
-}
 
 }  // namespace
 
@@ -52,21 +35,7 @@ FolderDialogForm::FolderDialogForm(ConverterContext& context)
     cancel.setCaption("Cancel");
     cancel.setCancel(true);
 
-    // Design state: the current drive and folder of the process.
-    drives.refreshDrives();
-    std::error_code error;
-    const std::string current = std::filesystem::current_path(error).string();
-    try {
-        if (!error) {
-            folders.setPath(current);
-            drives.setDrive(driveOf(drives, current));
-        } else {
-            drives.setDrive(FallbackDrive);
-            folders.setPath(FallbackDrive);
-        }
-    } catch (const std::runtime_error&) {
-        // The list stays where the control put it.
-    }
+    // Design state: the lists start on the process's current drive and folder.
     text.setText(folders.path());
 
     drives.onChange = [this] { DriveBox_Change(); };
