@@ -3,7 +3,6 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 
 namespace qv {
@@ -22,9 +21,11 @@ void appendFloating(std::string& out, double value, int digits, std::string_view
         return;
     }
     char buf[48];
-    // d.ddd...e+XX with exactly `digits` significant digits, correctly rounded.
-    const int len = std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
-    std::string_view text(buf, static_cast<std::size_t>(len));
+    // d.ddd...e+XX with exactly `digits` significant digits, correctly rounded; to_chars,
+    // unlike printf, never follows the locale.
+    const auto result =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
+    std::string_view text(buf, static_cast<std::size_t>(result.ptr - buf));
     const bool negative = text.front() == '-';
     if (negative) {
         text.remove_prefix(1);

@@ -1,0 +1,91 @@
+#pragma once
+
+// A converter context over a fake map, with a fresh output folder and readers for the
+// written files and the progress log.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/ConverterContext.h"
+#include "core/ConvertionLogForm.h"
+#include "platform/desktop/HeadlessDesktop.h"
+#include "tests/support/FakeHost.h"
+
+namespace qv::testing {
+
+class ExportFixture : public ::testing::Test {
+protected:
+    ExportFixture()
+        : desktop(std::make_shared<desktop::HeadlessDesktop>()),
+          context(desktop),
+          map(std::make_shared<fake::Map>(fake::sr("GCS_WGS_1984"))) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qv-export-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        ArcGISVariables& v = context.vars;
+        v.FocusMap = map;
+        v.ProjectOptions.ProjectFolder = folder + "/";
+        // A frame as layers.xml would leave it: scale 1, origin at (0, 0), 100 by 100.
+        v.MapSpatialRef = map->spatialReference();
+        v.MapExtent = host::Envelope{0, 0, 100, 100};
+        v.CoordScale = 1;
+        v.CoordOffsetX = 0;
+        v.CoordOffsetY = 0;
+    }
+    ~ExportFixture() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::string path(const std::string& name) const { return folder + "/" + name; }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+    // The lines of a written file; every line must end in CR LF.
+    std::vector<std::string> lines(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        EXPECT_TRUE(in.good()) << name << " was not written";
+        std::stringstream all;
+        all << in.rdbuf();
+        const std::string text = all.str();
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find("\r\n", start);
+            if (end == std::string::npos) {
+                ADD_FAILURE() << name << ": last line without CR LF";
+                out.push_back(text.substr(start));
+                break;
+            }
+            out.push_back(text.substr(start, end - start));
+            start = end + 2;
+        }
+        return out;
+    }
+
+    ConvertionLogForm& logForm() { return context.form<ConvertionLogForm>(); }
+    std::vector<std::string> log() { return logForm().ListBox().items(); }
+    forms::Control& bar() { return logForm().ProgressBar1(); }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& e : desktop->events(desktop::RecordedEvent::Kind::MessageBox)) {
+            out.push_back(e.text);
+        }
+        return out;
+    }
+
+    std::shared_ptr<desktop::HeadlessDesktop> desktop;
+    ConverterContext context;
+    std::shared_ptr<fake::Map> map;
+    std::string folder;
+};
+
+inline const std::string Declaration = R"(<?xml version="1.0" encoding="iso-8859-1"?>)";
+
+}  // namespace qv::testing

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/NumberText.h"
+#include "core/XmlText.h"
+
+namespace qv {
+namespace {
+
+struct DoubleCase {
+    double value;
+    const char* text;
+};
+
+TEST(InvariantText, DoublePrecision) {
+    const DoubleCase cases[] = {
+        {100, "100"},
+        {0.5, ".5"},
+        {-0.5, "-.5"},
+        {12.25, "12.25"},
+        {345.6, "345.6"},
+        {0.0001, ".0001"},
+        {0.00001, "1E-05"},
+        {-0.000012345, "-1.2345E-05"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E+15"},
+        {1.5e16, "1.5E+16"},
+        {1.0 / 3.0, ".333333333333333"},
+        {0.1 + 0.2, ".3"},
+        {0, "0"},
+        {-0.0, "0"},
+        {2.0 / 3.0, ".666666666666667"},
+        {9.9999999999999999e14, "1E+15"},  // rounding carries into the exponent
+        {1e-100, "1E-100"},
+        {-1234.5, "-1234.5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InvariantText(c.value), c.text) << c.value;
+    }
+}
+
+TEST(InvariantText, SinglePrecision) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.4f, ".4"},        {1.0f / 3.0f, ".3333333"},
+        {1.5e7f, "1.5E+07"}, {1234567.0f, "1234567"},
+        {0.7f, ".7"},        {1.5f, "1.5"},
+        {0.0f, "0"},         {-2.25f, "-2.25"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InvariantText(c.value), c.text) << c.value;
+    }
+}
+
+TEST(InvariantText, WholeNumbers) {
+    EXPECT_EQ(InvariantText(std::int64_t{100}), "100");
+    EXPECT_EQ(InvariantText(std::int16_t{-12}), "-12");
+    EXPECT_EQ(InvariantText(std::int32_t{0}), "0");
+    EXPECT_EQ(InvariantText(std::int32_t{2147483647}), "2147483647");
+}
+
+TEST(InvariantText, NotFiniteIsAConversionFailure) {
+    EXPECT_THROW(InvariantText(std::numeric_limits<double>::quiet_NaN()), ConversionError);
+    EXPECT_THROW(InvariantText(std::numeric_limits<double>::infinity()), ConversionError);
+    EXPECT_THROW(InvariantText(std::numeric_limits<float>::infinity()), ConversionError);
+}
+
+TEST(RegionalText, ValuesUnderTheCLocale) {
+    const struct {
+        host::Value value;
+        const char* text;
+    } cases[] = {
+        {host::Value{}, ""},  // Null: an empty place, not a failure
+        {std::string("Saint-Jean & Co"), "Saint-Jean & Co"},
+        {std::string(), ""},
+        {std::int64_t{1200}, "1200"},
+        {std::int64_t{-3}, "-3"},
+        {0.5, "0.5"},
+        {-0.5, "-0.5"},
+        {12.5, "12.5"},
+        {0.00001, "1E-05"},
+        {1e20, "1E+20"},
+        {true, "True"},
+        {false, "False"},
+        {host::DateTime{2024, 3, 5, 0, 0, 0, true, false}, "03/05/24"},
+        {host::DateTime{2024, 3, 5, 14, 7, 9, true, true}, "03/05/24 14:07:09"},
+        {host::DateTime{0, 0, 0, 14, 7, 9, false, true}, "14:07:09"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RegionalText(c.value), c.text);
+    }
+}
+
+TEST(RegionalText, DecimalSeparatorIsTheGivenOne) {
+    std::string out;
+    appendRegionalText(out, 12.5, ",");
+    out += '|';
+    appendRegionalText(out, 0.5, ",");
+    out += '|';
+    appendRegionalText(out, std::int64_t{7}, ",");
+    EXPECT_EQ(out, "12,5|0,5|7");
+}
+
+TEST(RegionalText, FollowsTheUserLocale) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            comma = name;
+            break;
+        }
+    }
+    if (comma == nullptr) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    EXPECT_EQ(RegionalDecimalPoint(), ",");
+    EXPECT_EQ(RegionalText(12.5), "12,5");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(RoundHalfEven, TwoDecimals) {
+    const struct {
+        double value;
+        double rounded;
+    } cases[] = {
+        {0.125, 0.12}, {0.375, 0.38}, {-0.125, -0.12}, {25, 25}, {12.126, 12.13}, {0.25, 0.25},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(RoundHalfEven(c.value, 2), c.rounded) << c.value;
+    }
+}
+
+TEST(EscapeXml, ReplacesEachSpecialCharacterOnce) {
+    EXPECT_EQ(EscapeXml("Tom & Jerry's <b>"), "Tom &amp; Jerry&apos;s &lt;b&gt;");
+    EXPECT_EQ(EscapeXml("say \"hi\""), "say &quot;hi&quot;");
+    EXPECT_EQ(EscapeXml("&amp;"), "&amp;amp;");
+    EXPECT_EQ(EscapeXml(""), "");
+    EXPECT_EQ(EscapeXml("a b%#\t\xC3\xA9"), "a b%#\t\xC3\xA9");
+    const std::string plain(40000, 'x');
+    EXPECT_EQ(EscapeXml(plain), plain);
+}
+
+TEST(EscapeXmlUrl, AlsoEncodesBlanksOnly) {
+    EXPECT_EQ(EscapeXmlUrl("my page.htm?a=1&b=2"), "my%20page.htm?a=1&amp;b=2");
+    EXPECT_EQ(EscapeXmlUrl("100%#top"), "100%#top");
+    EXPECT_EQ(EscapeXmlUrl("  "), "%20%20");
+    EXPECT_EQ(EscapeXmlUrl("<'\">"), "&lt;&apos;&quot;&gt;");
+}
+
+}  // namespace
+}  // namespace qv
