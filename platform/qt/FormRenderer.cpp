@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QtGlobal>
 #include <algorithm>
 #include <cmath>
 
@@ -534,7 +535,12 @@ void FormRenderer::userAction(Control& control, const std::function<void()>& act
     }
     // Keeps the form alive through the action and the re-sync even if a handler unloads it.
     std::shared_ptr<forms::Form> keep = shared_ ? owner_.lock() : nullptr;
-    action();
+    try {
+        action();
+    } catch (const std::exception& error) {
+        // An exception must not unwind through Qt's event handling.
+        qWarning("Quarvel: %s", error.what());
+    }
     if (attached()) {
         applyAll(control);
     }
