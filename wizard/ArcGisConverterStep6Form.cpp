@@ -19,7 +19,7 @@ constexpr const char* Font = "Tahoma";
 constexpr const char* NotSpecified = "-not specified-";
 
 constexpr int LabelLeft = 16;
-constexpr int LabelWidth = 176;
+constexpr int LabelWidth = 184;
 constexpr int LabelHeight = 17;
 constexpr int FieldLeft = 204;
 constexpr int RowHeight = 21;
