@@ -314,5 +314,29 @@ TEST_F(Preparation, BackAndNextKeepListsAndSelections) {
     EXPECT_EQ(run.vars.PointLayers.GroupCount(), 1);
 }
 
+TEST_F(Preparation, CancelEndsTheRunSoThatEveryPageStartsAfresh) {
+    context.vars.EventsEnabled = true;
+    PrepareStep3Page(context);
+    PrepareStep4Page(context);
+    auto& page4 = context.form<ArcGisConverterStep4Form>();
+    page4.Frame().setVisible(true);
+    page4["GroupNumComboBox"].addItem("1");
+    context.vars.LineLayers.Groups.resize(2);
+    context.vars.AreaLayers.Groups[0].Layers.resize(1);
+
+    page4["CancelButton"].userClick();
+    EXPECT_EQ(context.loaded<ArcGisConverterStep3Form>(), nullptr);
+    EXPECT_EQ(context.loaded<ArcGisConverterStep4Form>(), nullptr);
+    EXPECT_EQ(context.vars.AreaLayers.GroupCount(), 0);
+    EXPECT_EQ(context.vars.LineLayers.GroupCount(), 0);
+
+    PrepareStep3Page(context);
+    PrepareStep4Page(context);
+    EXPECT_THAT(namesOf(context.vars.AreaLayers), ElementsAre("Foreground/0"));
+    EXPECT_THAT(namesOf(context.vars.LineLayers), ElementsAre("Foreground/0"));
+    EXPECT_THAT(context.form<ArcGisConverterStep4Form>()["GroupNumComboBox"].items(),
+                ElementsAre("Foreground"));
+}
+
 }  // namespace
 }  // namespace qv
