@@ -1,0 +1,194 @@
+#include <unistd.h>
+
+#include <functional>
+
+#include "core/Export.h"
+#include "core/ExportSupport.h"
+#include "tests/core/ExportFixture.h"
+
+namespace qv::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::vector<host::Point> Square = {{10, 20}, {35, 20}, {35, 41}, {10, 41}, {10, 20}};
+
+// Every writer but layers.xml, with records that all name the layer "L".
+void useLayerEverywhere(ArcGISVariables& v) {
+    v.BaseLayer.LayerName = "L";
+    v.BaseLayer.NameField = "NAME";
+    v.BaseLayer.AttributeGroups = {{"G", {"NAME"}}};
+    v.Background.Polygons = {{.LayerName = "L", .NameField = "NAME"}};
+    v.AreaLayers.Groups = {{"Foreground", {{.LayerName = "L", .NameField = "NAME"}}}};
+    v.LineLayers.Groups = {{"Foreground", {{.LayerName = "L", .NameField = "NAME"}}}};
+    v.PointLayers.Groups = {{"Foreground", {{.LayerName = "L", .NameField = "NAME"}}}};
+}
+
+struct WriterCase {
+    const char* name;
+    void (*write)(ConverterContext&);
+    const char* file;
+    const char* startLine;  // "" when the writer has none before its first file
+    const char* errorLine;
+};
+
+const WriterCase Writers[] = {
+    {"base", WriteBaseLayerXml, "a.xml", "", "Error writing base thematic layer XML file!"},
+    {"attributes", WriteAttributeGroupsXml, "b0.xml", "Writing base thematic layer attributes ...",
+     "Error writing base thematic layer attribute XML files!"},
+    {"background", WriteBackgroundPolygonsXml, "d0.xml", "Writing background area layers ... ",
+     "Error writing background area layer XML files!"},
+    {"area", WriteAreaLayersXml, "fr0.xml", "Writing area layers ...",
+     "Error writing area layer XML files!"},
+    {"line", WriteLineLayersXml, "fl0.xml", "Writing line layers ...",
+     "Error writing line layer XML files!"},
+    {"point", WritePointLayersXml, "fp0.xml", "Writing point layers ...",
+     "Error writing point layer XML files!"},
+};
+
+Lines startThen(const WriterCase& c, const char* line) {
+    Lines out;
+    if (*c.startLine != '\0') {
+        out.push_back(c.startLine);
+    }
+    out.push_back(line);
+    return out;
+}
+
+class WriterFrameTest : public ExportFixture {
+protected:
+    WriterFrameTest() { useLayerEverywhere(context.vars); }
+    void resetLog() { context.unload<ConvertionLogForm>(); }
+};
+
+TEST_F(WriterFrameTest, LayerWithoutFieldListEndsWithAMessageBoxOrTheErrorPath) {
+    map->addLayer("L").field("NAME").noFieldList().feature(fake::polygon({Square}),
+                                                           {std::string("x")});
+    const struct {
+        const char* message;  // nullptr: the line writer makes no such test
+        Lines kept;
+    } expected[] = {
+        {"Error in conversion process...", {Declaration, "<rs>"}},
+        {"Error in base layer attribute conversion!", {Declaration, "<vs>"}},
+        {"Error in conversion process...", {Declaration, "<ls>"}},
+        {"Error in conversion process...", {Declaration, "<ls>"}},
+        {nullptr, {Declaration, "<ls>"}},
+        {"Error in point layer conversion...", {Declaration, "<ps>", "<titles></titles>"}},
+    };
+    for (std::size_t i = 0; i < std::size(Writers); ++i) {
+        const WriterCase& c = Writers[i];
+        SCOPED_TRACE(c.name);
+        resetLog();
+        desktop->clearEvents();
+        bar().setVisible(true);
+        bar().setProgress(42);
+        c.write(context);
+        EXPECT_EQ(lines(c.file), expected[i].kept);
+        if (expected[i].message != nullptr) {
+            EXPECT_EQ(messages(), Lines{expected[i].message});
+            // No log line of its own, the bar as it was, the start line left without completion.
+            EXPECT_EQ(log(), *c.startLine ? Lines{c.startLine} : Lines{});
+            EXPECT_TRUE(bar().visible());
+            EXPECT_EQ(bar().progress(), 42);
+        } else {
+            EXPECT_TRUE(messages().empty());
+            EXPECT_EQ(log(), startThen(c, c.errorLine));
+        }
+    }
+}
+
+TEST_F(WriterFrameTest, UnwritableFolderTakesEachWritersErrorPath) {
+    map->addLayer("L").field("NAME");
+    context.vars.ProjectOptions.ProjectFolder = folder + "/missing/";
+    for (const WriterCase& c : Writers) {
+        SCOPED_TRACE(c.name);
+        resetLog();
+        c.write(context);
+        EXPECT_EQ(log(), startThen(c, c.errorLine));
+        // Every writer hides the bar on its error path, except the attribute writer.
+        EXPECT_EQ(bar().visible(), std::string_view(c.name) == "attributes");
+    }
+    EXPECT_TRUE(desktop->events(desktop::RecordedEvent::Kind::MessageBox).empty());
+}
+
+TEST_F(WriterFrameTest, FullDiskTakesTheErrorPath) {
+    map->addLayer("L").field("NAME").feature(fake::polygon({Square}), {std::string("x")});
+    ASSERT_EQ(::symlink("/dev/full", path("a.xml").c_str()), 0);
+    WriteBaseLayerXml(context);
+    EXPECT_EQ(log(), (Lines{"Writing base thematic layer ... ",
+                            "Error writing base thematic layer XML file!"}));
+    WriteAttributeGroupsXml(context);  // the next writer still runs
+    EXPECT_EQ(log().back(),
+              "Writing base thematic layer attributes ... completed. Please wait for remaining "
+              "layers to convert.");
+}
+
+TEST_F(WriterFrameTest, LayerNameNotFoundUsesTheFirstLayer) {
+    map->addRaster("Ortho", "/data/ortho.tif");
+    map->addLayer("L").field("NAME");
+    WriteAreaLayersXml(context);  // "L" is found
+    EXPECT_EQ(log().back(),
+              "Writing area layers ... completed. Please wait for remaining layers to convert.");
+    context.vars.AreaLayers.Groups[0].Layers[0].LayerName = "Nowhere";
+    WriteAreaLayersXml(context);  // the first layer, a raster, is no feature layer
+    EXPECT_EQ(log().back(), "Error writing area layer XML files!");
+}
+
+TEST(OutputPath, FolderGetsItsSeparatorOnce) {
+    EXPECT_EQ(OutputPath("/maps/out/", "a.xml"), "/maps/out/a.xml");
+    EXPECT_EQ(OutputPath("/maps/out", "a.xml"), "/maps/out/a.xml");
+    EXPECT_EQ(OutputPath("", "a.xml"), "a.xml");  // the current folder
+}
+
+TEST_F(WriterFrameTest, TypedFolderWithoutSeparatorAndEmptyFolder) {
+    map->addLayer("L").field("NAME");
+    context.vars.ProjectOptions.ProjectFolder = folder;
+    WriteBaseLayerXml(context);
+    EXPECT_TRUE(exists("a.xml"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "a.xml"));
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directory(folder + "/cwd");
+    std::filesystem::current_path(folder + "/cwd");
+    context.vars.ProjectOptions.ProjectFolder.clear();
+    WriteBaseLayerXml(context);
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(exists("cwd/a.xml"));
+}
+
+TEST_F(WriterFrameTest, LogRepaintsAfterEachLine) {
+    map->addLayer("L")
+        .field("NAME")
+        .feature(std::nullopt, {std::string("a")})
+        .feature(std::nullopt, {host::Value{}});
+    WriteAreaLayersXml(context);
+    // The skipped feature whose label is Null shows an empty name.
+    EXPECT_EQ(log(), (Lines{"Error converting foreground polygon a in fr0.xml. Skipping...",
+                            "Error converting foreground polygon  in fr0.xml. Skipping...",
+                            "Writing area layers ... completed. Please wait for remaining "
+                            "layers to convert."}));
+    // Start, two skips, completion.
+    EXPECT_EQ(desktop->events(desktop::RecordedEvent::Kind::Refresh).size(), 4u);
+}
+
+TEST_F(WriterFrameTest, CloseActsOnlyWhileEventsAreEnabled) {
+    ConvertionLogForm& form = logForm();
+    EXPECT_EQ(form.Frame().caption(), "Conversion Progress Info");
+    EXPECT_EQ(form.ListBox().fontName(), "Arial");
+    EXPECT_EQ(form.CloseButton().caption(), "Close");
+    form.addLine("line of an earlier export");
+
+    context.vars.EventsEnabled = false;
+    form.CloseButton().userClick();
+    ASSERT_NE(context.loaded<ConvertionLogForm>(), nullptr);
+    EXPECT_NE(desktop->frameOf("ConvertionLogForm"), nullptr);
+
+    context.vars.EventsEnabled = true;
+    form.CloseButton().userClick();
+    EXPECT_EQ(context.loaded<ConvertionLogForm>(), nullptr);
+    EXPECT_EQ(desktop->frameOf("ConvertionLogForm"), nullptr);
+    EXPECT_TRUE(log().empty());  // the next use opens a new window with an empty list
+}
+
+}  // namespace
+}  // namespace qv::testing
