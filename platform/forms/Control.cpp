@@ -703,6 +703,9 @@ void Control::refreshDrives() {
 }
 
 void Control::setDrive(std::string drive) {
+    while (drive.size() > 1 && drive.back() == '/') {
+        drive.pop_back();
+    }
     if (drive == drive_) {
         return;
     }
@@ -927,7 +930,10 @@ int Control::userType(std::string_view text) {
     int passed = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const int ch = nextCodePoint(text, pos);
+        int ch = nextCodePoint(text, pos);
+        if (ch == '\n') {
+            ch = KeyCode::Enter;  // a line break is typed with Enter
+        }
         const auto [keyCode, shift] = keyForChar(ch);
         if (userKey(keyCode, shift, ch)) {
             ++passed;
