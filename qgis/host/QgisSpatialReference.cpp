@@ -87,6 +87,8 @@ void QgisSpatialReference::project(const SpatialReference& target, std::span<Poi
         if (!std::isfinite(x_[i]) || !std::isfinite(y_[i])) {
             throw HostError("Cannot project a point from " + name_ + " into " + other->name_);
         }
+    }
+    for (int i = 0; i < n; ++i) {
         points[static_cast<std::size_t>(i)] = Point{x_[i], y_[i]};
     }
 }

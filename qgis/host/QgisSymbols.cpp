@@ -185,11 +185,13 @@ std::shared_ptr<Symbol> QgisRenderer::symbolForFeature(const Feature& feature) {
         throw HostError("The feature does not belong to this host");
     }
     context_.expressionContext().setFeature(ours->feature());
-    const QgsSymbol* symbol = renderer_->symbolForFeature(ours->feature(), context_);
-    if (symbol == nullptr) {
+    // The first of the symbols QGIS draws the feature with: a rule-based renderer answers
+    // only through the list.
+    const QgsSymbolList symbols = renderer_->symbolsForFeature(ours->feature(), context_);
+    if (symbols.isEmpty() || symbols.front() == nullptr) {
         return nullptr;
     }
-    return makeSymbol(*symbol);
+    return makeSymbol(*symbols.front());
 }
 
 }  // namespace qv::host

@@ -1,0 +1,129 @@
+#include "tests/qgis/QgisFixture.h"
+
+#include <qgscoordinatereferencesystem.h>
+#include <qgsfeature.h>
+#include <qgsgeometry.h>
+#include <qgslayertree.h>
+#include <qgsvectorfilewriter.h>
+
+#include <QFile>
+#include <QTextStream>
+
+#include "qgis/host/QgisRuntime.h"
+
+namespace qv::testing {
+
+namespace {
+class QgisEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { host::startQgisHeadless(); }
+    void TearDown() override { host::stopQgis(); }
+};
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new QgisEnvironment);
+}  // namespace
+
+void QgisProjectTest::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    auto project = std::make_unique<QgsProject>();
+    project->setCrs(QgsCoordinateReferenceSystem(QStringLiteral("EPSG:32633")));
+    app_ = std::make_shared<host::QgisApplication>(std::move(project));
+}
+
+std::string QgisProjectTest::path(const std::string& fileName) const {
+    return dir_.filePath(QString::fromStdString(fileName)).toStdString();
+}
+
+std::string QgisProjectTest::writeVector(const std::string& name, const LayerSpec& spec,
+                                         const std::string& driver) {
+    QString uri = QString::fromStdString(spec.geometry + "?crs=" + spec.crs);
+    for (const std::string& field : spec.fields) {
+        uri += QStringLiteral("&field=") + QString::fromStdString(field);
+    }
+    QgsVectorLayer memory(uri, QString::fromStdString(name), QStringLiteral("memory"));
+    EXPECT_TRUE(memory.isValid()) << uri.toStdString();
+    QgsFeatureList list;
+    for (const LayerSpec::Row& row : spec.rows) {
+        QgsFeature feature(memory.fields());
+        if (!row.wkt.empty()) {
+            const QgsGeometry geometry = QgsGeometry::fromWkt(QString::fromStdString(row.wkt));
+            EXPECT_FALSE(geometry.isNull()) << row.wkt;
+            feature.setGeometry(geometry);
+        }
+        feature.setAttributes(QgsAttributes(row.values.toVector()));
+        list.append(feature);
+    }
+    EXPECT_TRUE(memory.dataProvider()->addFeatures(list));
+
+    const std::string file = path(name + (driver == "GPKG" ? ".gpkg" : ".geojson"));
+    QgsVectorFileWriter::SaveVectorOptions options;
+    options.driverName = QString::fromStdString(driver);
+    options.fileEncoding = QStringLiteral("UTF-8");
+    options.layerName = QString::fromStdString(name);
+    const auto error = QgsVectorFileWriter::writeAsVectorFormatV3(
+        &memory, QString::fromStdString(file), project().transformContext(), options);
+    EXPECT_EQ(error, QgsVectorFileWriter::NoError) << name;
+    return file;
+}
+
+QgsVectorLayer* QgisProjectTest::addVector(const std::string& name, const LayerSpec& spec,
+                                           const std::string& driver) {
+    const std::string file = writeVector(name, spec, driver);
+    auto* layer = new QgsVectorLayer(QString::fromStdString(file), QString::fromStdString(name),
+                                     QStringLiteral("ogr"));
+    EXPECT_TRUE(layer->isValid()) << name;
+    project().addMapLayer(layer, false);
+    project().layerTreeRoot()->addLayer(layer);
+    return layer;
+}
+
+std::string QgisProjectTest::writeGrid(const std::string& name, const std::string& crs) {
+    const std::string file = path(name + ".asc");
+    QFile out(QString::fromStdString(file));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(
+        "ncols 2\nnrows 2\nxllcorner 500000\nyllcorner 5300000\ncellsize 10\n"
+        "NODATA_value -9999\n1 2\n3 4\n");
+    out.close();
+    if (!crs.empty()) {
+        QFile prj(QString::fromStdString(path(name + ".prj")));
+        EXPECT_TRUE(prj.open(QIODevice::WriteOnly));
+        prj.write(QgsCoordinateReferenceSystem(QString::fromStdString(crs))
+                      .toWkt(QgsCoordinateReferenceSystem::WKT1_ESRI)
+                      .toUtf8());
+    }
+    return file;
+}
+
+std::shared_ptr<host::Map> QgisProjectTest::map() {
+    return app_->document()->asMapDocument()->focusMap();
+}
+
+std::shared_ptr<host::Layer> QgisProjectTest::layer(const std::string& name) {
+    auto m = map();
+    for (int i = 0; i < m->layerCount(); ++i) {
+        if (m->layer(i)->name() == name) {
+            return m->layer(i);
+        }
+    }
+    ADD_FAILURE() << "no layer " << name;
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<host::Feature>> QgisProjectTest::features(const std::string& name) {
+    auto cursor = layer(name)->asFeatureLayer()->featureClass()->search();
+    std::vector<std::shared_ptr<host::Feature>> out;
+    while (auto feature = cursor->next()) {
+        out.push_back(feature);
+    }
+    return out;
+}
+
+std::string nameOf(const host::Value& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return *text;
+    }
+    return "<not text>";
+}
+
+}  // namespace qv::testing

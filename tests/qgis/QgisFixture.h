@@ -1,0 +1,59 @@
+#pragma once
+
+// Small QGIS projects that the tests make themselves: layers written as GeoPackage or
+// GeoJSON into a temporary folder, loaded back through the OGR provider, in a project of
+// the test's own, read through the QGIS host.
+
+#include <gtest/gtest.h>
+#include <qgsproject.h>
+#include <qgsvectorlayer.h>
+
+#include <QTemporaryDir>
+#include <QVariant>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/Host.h"
+#include "qgis/host/QgisHost.h"
+
+namespace qv::testing {
+
+struct LayerSpec {
+    std::string geometry;             // memory-provider type: "Point", "MultiPolygon", "None", ...
+    std::vector<std::string> fields;  // "NAME:string", "POP:integer", ...
+    struct Row {
+        std::string wkt;  // empty: no geometry
+        QVariantList values;
+    };
+    std::vector<Row> rows;
+    std::string crs = "EPSG:32633";
+};
+
+class QgisProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Writes the layer into the temporary folder (driver "GPKG" or "GeoJSON"), loads it
+    // and appends it at the bottom of the layers panel.
+    QgsVectorLayer* addVector(const std::string& name, const LayerSpec& spec,
+                              const std::string& driver = "GPKG");
+    std::string writeVector(const std::string& name, const LayerSpec& spec,
+                            const std::string& driver);
+    // A 2 x 2 ASCII grid; with `crs` empty it has no spatial reference.
+    std::string writeGrid(const std::string& name, const std::string& crs);
+    std::string path(const std::string& fileName) const;
+
+    std::shared_ptr<host::Map> map();
+    std::shared_ptr<host::Layer> layer(const std::string& name);
+    std::vector<std::shared_ptr<host::Feature>> features(const std::string& name);
+
+    QgsProject& project() { return *app_->project(); }
+
+    QTemporaryDir dir_;
+    std::shared_ptr<host::QgisApplication> app_;
+};
+
+std::string nameOf(const host::Value& value);
+
+}  // namespace qv::testing
