@@ -291,23 +291,22 @@ private:
         }
         auto& open = frame_.newLine();
         open += R"(<imageservers imageScript="http://)";
-        open += ScriptHost();
+        appendEscapedXml(open, ScriptHost());  // a setting: never lets a quote end the value
         open += R"(/asp/getmap.asp" isdefault=")";
         appendInvariant(open, defaultService);
         open += R"(">)";
         frame_.writeLine(open);
 
         for (const auto& service : background.ImageServices) {
-            const bool wms = service.ServiceType != 0;
             auto& is = frame_.newLine();
             is += R"(<is type=")";
-            is += wms ? "WMS" : "ArcIMS";
+            is += service.ServiceType == 0 ? "ArcIMS" : "WMS";
             is += R"(" name=")";
             appendEscapedXml(is, service.ServiceCaption);
             is += R"(">)";
             frame_.writeLine(is);
             for (const auto& server : service.Servers) {
-                writeServerComponent(server, wms);
+                writeServerComponent(server, service.ServiceType == 1);
             }
             frame_.writeLine("</is>");
             frame_.step();
@@ -315,6 +314,7 @@ private:
         frame_.writeLine("</imageservers>");
     }
 
+    // Only a WMS service (type 1) names an image format.
     void writeServerComponent(const ServerComponent& server, bool wms) {
         constexpr std::string_view scheme = "http://";
         std::string_view host = server.Host;
