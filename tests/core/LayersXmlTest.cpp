@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ConverterContext.h"
@@ -398,13 +399,17 @@ TEST_F(LayersXmlTest, ImageServersInImageServerMode) {
         });
     EXPECT_EQ(lines, expected);
 
-    // The script host is a setting.
-    setenv("QUARVEL_SCRIPT_HOST", "maps.local:8080", 1);
-    WriteLayersXml(context);
+    // The script host is a setting; a quote in it cannot end the attribute.
+    for (const auto& [host, shown] : {
+             std::pair{"maps.local:8080", "maps.local:8080"},
+             std::pair{"bad\"host", "bad&quot;host"},
+         }) {
+        setenv("QUARVEL_SCRIPT_HOST", host, 1);
+        WriteLayersXml(context);
+        EXPECT_EQ(written()[15], std::string(R"(<imageservers imageScript="http://)") + shown +
+                                     R"(/asp/getmap.asp" isdefault="2">)");
+    }
     unsetenv("QUARVEL_SCRIPT_HOST");
-    EXPECT_EQ(
-        written()[15],
-        R"(<imageservers imageScript="http://maps.local:8080/asp/getmap.asp" isdefault="2">)");
 }
 
 TEST_F(LayersXmlTest, DefaultServiceNumberAndWhenNoServerLinesAreWritten) {
