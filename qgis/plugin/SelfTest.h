@@ -1,0 +1,17 @@
+#pragma once
+
+// A self-test for the smoke test, started when QUARVEL_SELFTEST names a report file: once
+// QGIS is up it clicks the first command's button, notes the windows that appeared, walks
+// the wizard when QUARVEL_SELFTEST_WALK is set (picture of each window into the folder
+// QUARVEL_SELFTEST_SHOTS, export into QUARVEL_SELFTEST_OUTPUT), writes the report and quits.
+
+#include <QString>
+
+class QAction;
+class QWidget;
+
+namespace qv::plugin {
+
+void startSelfTest(QAction* button, QWidget* mainWindow, const QString& reportFile);
+
+}  // namespace qv::plugin
