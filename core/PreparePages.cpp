@@ -113,6 +113,9 @@ void LoadBaseLayer(ConverterContext& context) {
         vars.BaseLayer.RegionCount = 0;
         try {
             vars.CurrentLayer = vars.FocusMap->layer(FindLayerIndexByName(vars, name));
+            if (!vars.CurrentLayer) {
+                throw host::HostError("no layer named " + name);
+            }
             vars.CurrentLayerFields = vars.CurrentLayer->asLayerFields();
             if (vars.CurrentLayerFields) {
                 fillBaseFieldLists(page, *vars.CurrentLayerFields);
