@@ -129,7 +129,7 @@ ArcGisConverterStep6Form::ArcGisConverterStep6Form(ConverterContext& context)
           "Initial visibility of annotation frame", {352, 256, 170, 20});
     check("SpeechEnabledCheckBox", "Speech Enabled", false,
           "Sets whether speech is enabled when the map opens; speech needs a plug-in from an "
-          "outside vendor (www.cereproc.com)",
+          "outside vendor (see www.quarvel.org/speech)",
           {530, 256, 158, 20});
 
     label("ObjectOpacityLabel", "Mouseover opacity :", 292);
