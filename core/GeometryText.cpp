@@ -1,5 +1,6 @@
 #include "core/GeometryText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -52,15 +53,24 @@ double ViewerY(const ArcGISVariables& vars, double y) {
     return std::floor(y * vars.CoordScale - vars.CoordOffsetY);
 }
 
-void appendViewerCoordinate(std::string& out, double floored) {
+namespace {
+
+// Writes the text of a floored viewer coordinate at `to` (room for 24 characters) and returns
+// the end. Whole numbers below 1E+15 are their digits; the rare larger value takes the general
+// number text (exponent form), a value that is not finite fails.
+char* writeViewerCoordinate(char* to, double floored) {
     if (std::fabs(floored) < FastLimit) {
-        char buf[24];
-        const auto result =
-            std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(floored));
-        out.append(buf, result.ptr);
-        return;
+        return std::to_chars(to, to + 24, static_cast<std::int64_t>(floored)).ptr;
     }
-    appendInvariant(out, floored);  // exponent form, or ConversionError when not finite
+    const std::string text = InvariantText(floored);
+    return std::copy(text.begin(), text.end(), to);
+}
+
+}  // namespace
+
+void appendViewerCoordinate(std::string& out, double floored) {
+    char buf[24];
+    out.append(buf, writeViewerCoordinate(buf, floored));
 }
 
 bool CoordinateWriter::needsProjection() {
@@ -91,19 +101,22 @@ void CoordinateWriter::append(std::string& out, const host::Geometry& shape,
             if (needsProjection()) {
                 layerRef(vars_).project(mapRef(vars_), written);
             }
+            // Written straight into the line: at most 24 characters per coordinate.
+            const std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(count) * 50);
+            char* cursor = out.data() + at;
             const double scale = vars_.CoordScale;
             const double offX = vars_.CoordOffsetX;
             const double offY = vars_.CoordOffsetY;
-            bool first = true;
-            for (const host::Point& p : written) {
-                if (!first) {
-                    out += ' ';
+            for (std::size_t j = 0; j < written.size(); ++j) {
+                if (j > 0) {
+                    *cursor++ = ' ';
                 }
-                first = false;
-                appendViewerCoordinate(out, std::floor(p.X * scale - offX));
-                out += ',';
-                appendViewerCoordinate(out, std::floor(p.Y * scale - offY));
+                cursor = writeViewerCoordinate(cursor, std::floor(written[j].X * scale - offX));
+                *cursor++ = ',';
+                cursor = writeViewerCoordinate(cursor, std::floor(written[j].Y * scale - offY));
             }
+            out.resize(static_cast<std::size_t>(cursor - out.data()));
         }
         out += "</c>";
     }
