@@ -442,10 +442,14 @@ private:
             frame_.writeLine(line);
             frame_.step();
         }
-        std::int16_t n = 0;
+        std::int32_t n = 0;
         for (std::size_t g = 1; g < groups.size(); ++g) {
             for (auto& layer : groups[g].Layers) {
-                layer.FileNumber = n;
+                // FileNumber is 16-bit: a wrapped number would name another layer's file.
+                if (n > INT16_MAX) {
+                    throw ConversionError("too many optional-group layers of one kind");
+                }
+                layer.FileNumber = static_cast<std::int16_t>(n);
                 auto& line = frame_.newLine();
                 line += R"(<l lt=")";
                 line += optionalType;

@@ -548,6 +548,15 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
         {"interval count is no number",
          [](LayersXmlTest& t) { t.vars().ProjectOptions.IntervalCount = "five"; }, 12},
         {"colour never set", [](LayersXmlTest& t) { t.vars().BaseLayer.FillColor.reset(); }, 16},
+        {"more optional layers of one kind than a 16-bit file number holds",
+         [](LayersXmlTest& t) {
+             auto& groups = t.vars().AreaLayers.Groups;
+             groups.push_back(
+                 {"One", std::vector<AreaLayer>(20000, area("", Rgb{}, 1, Rgb{}, "1"))});
+             groups.push_back(
+                 {"Two", std::vector<AreaLayer>(20000, area("", Rgb{}, 1, Rgb{}, "1"))});
+         },
+         16 + 2 + 32768},
         {"local image finds no raster layer",
          [](LayersXmlTest& t) {
              t.vars().Background.UseLocalImages = true;
@@ -567,6 +576,7 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
         t.vars().ProjectOptions.IntervalCount = "5";
         t.vars().BaseLayer.FillColor = Rgb{};
         t.vars().Background = {};
+        t.vars().AreaLayers.Groups = {AreaGroup{"Foreground", {}}};
         fs::remove(t.folder + "/layers.xml");
         c.arrange(t);
         log().ListBox().clear();
