@@ -535,6 +535,11 @@ void FormRenderer::userAction(Control& control, const std::function<void()>& act
     }
     // Keeps the form alive through the action and the re-sync even if a handler unloads it.
     std::shared_ptr<forms::Form> keep = shared_ ? owner_.lock() : nullptr;
+    ++busy_;
+    struct Done {
+        int& busy;
+        ~Done() { --busy; }
+    } done{busy_};
     try {
         action();
     } catch (const std::exception& error) {
@@ -595,7 +600,14 @@ bool FormRenderer::filterKeyEvent(Control& control, QWidget* widget, QEvent* eve
             return false;
         }
         std::shared_ptr<forms::Form> keep = shared_ ? owner_.lock() : nullptr;
-        const bool passed = control.filterKey(code, shift, ch);
+        bool passed = false;
+        ++busy_;
+        try {
+            passed = control.filterKey(code, shift, ch);
+        } catch (const std::exception& error) {
+            qWarning("Quarvel: %s", error.what());
+        }
+        --busy_;
         if (!attached()) {
             return true;
         }

@@ -31,6 +31,8 @@ public:
     // window goes away, which may be while a handler of the form still runs.
     void detach();
     bool attached() const;
+    // True while a user action of this form runs (its window is inside one of its events).
+    bool busy() const { return busy_ > 0; }
 
     QWidget* root() const { return root_; }
     QWidget* widget(std::string_view controlName) const;
@@ -64,6 +66,7 @@ private:
     bool listKey(forms::Control& control, QWidget* list, int keyCode, int shift);
     bool rootKey(QEvent* event);
 
+    int busy_ = 0;
     forms::Form* form_;
     std::weak_ptr<forms::Form> owner_;  // empty when the form is not held by a shared_ptr
     bool shared_;

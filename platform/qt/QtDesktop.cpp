@@ -137,11 +137,17 @@ public:
     ~Frame() override {
         if (FormWindow* window = window_.data()) {
             registry_->remove(window);
+            const bool busy = window->renderer().busy();
             window->renderer().detach();
             window->onClose = nullptr;
             window->hide();
-            // Later: the window may be inside one of its own event handlers right now.
-            window->deleteLater();
+            if (busy) {
+                // Inside one of its own events: Qt deletes it once that event returns.
+                window->deleteLater();
+            } else {
+                // Now: the library that owns the window's code may be unloaded next.
+                delete window;
+            }
         }
     }
 
@@ -216,10 +222,15 @@ void QtDesktop::showModal(forms::Form& form) {
     }
 
     registry_->remove(window);
+    const bool busy = renderer.busy();
     renderer.detach();
     window->onClose = nullptr;
     window->hide();
-    window->deleteLater();
+    if (busy) {
+        window->deleteLater();
+    } else {
+        delete window;
+    }
 }
 
 desktop::MessageResult QtDesktop::messageBox(const std::string& text,
