@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "tests/command/TestEnv.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestDesktop.h"
+#include "tests/wizard/LayoutCheck.h"
 #include "wizard/AboutForm.h"
 #include "wizard/ArcGISConverterStep1Form.h"
 
@@ -222,6 +224,7 @@ TEST_F(CommandTest, WelcomeBoxHasItsDesignTimeContent) {
     }
     EXPECT_EQ(box["ToolImage"].rect().width, 32);
     EXPECT_EQ(box["ToolImage"].rect().height, 32);
+    EXPECT_THAT(test::layoutProblems(box), ::testing::IsEmpty());
 }
 
 TEST_F(CommandTest, ContinueWithoutDocumentOrMapTellsAfterTheWindowClosed) {

@@ -121,6 +121,9 @@ TEST(Library, RegistersServesTheCommandShowsTheWelcomeBoxAndUnloads) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->caption(), "Welcome to Quarvel Converter");
     EXPECT_TRUE(frame->visible());
+    const std::string folder = fs::path(realPath(QV_LIBRARY_PATH)).parent_path().string();
+    EXPECT_EQ(frame->form()["AboutImage"].picture(), folder + "/qvabout.png");
+    EXPECT_EQ(frame->form()["ToolImage"].picture(), folder + "/qvtool.png");
 
     EXPECT_EQ(command->Release(), 0u);  // Class_Terminate: the box's window closes
     EXPECT_EQ(desktop->frameOf("AboutForm"), nullptr);
