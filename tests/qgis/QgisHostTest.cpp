@@ -198,7 +198,8 @@ TEST_F(QgisProjectTest, PartsAreRingsAndPathsInStoredOrder) {
     EXPECT_EQ(partOf(*area, 1), (std::vector<Point>{{2, 2}, {2, 4}, {4, 4}, {2, 2}}));
     EXPECT_EQ(partOf(*area, 2), (std::vector<Point>{{20, 0}, {30, 0}, {30, 10}, {20, 0}}));
     EXPECT_EQ(area->vertexCount(0), 5);
-    EXPECT_THROW(area->readPart(3, *new std::vector<Point>), HostError);
+    std::vector<Point> none;
+    EXPECT_THROW(area->readPart(3, none), HostError);
     EXPECT_FALSE(area->asPoint());
 
     auto line = features("Lines")[0]->shape();
