@@ -58,7 +58,9 @@ fake::FeatureData polygonFeature(std::int32_t i) {
         p.X += cx;
         p.Y += cy;
     }
-    return {fake::polygon({std::move(ring)}),
+    fake::GeometryData shape = fake::polygon({std::move(ring)});
+    shape.centroid = std::optional<host::Point>(host::Point{cx, cy});  // known: no area sums
+    return {std::move(shape),
             {std::string("Region ") + std::to_string(i), i * 1.5, static_cast<double>(i % 97),
              std::int64_t{i} * 3}};
 }

@@ -1,8 +1,10 @@
 #include "core/GeometryText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/NumberText.h"
 #include "core/XmlText.h"
@@ -55,15 +57,84 @@ double ViewerY(const ArcGISVariables& vars, double y) {
 
 namespace {
 
+// Writes a whole number below 1E+15 in magnitude, two digits at a time: millions of
+// coordinates go through here.
+char* writeWholeNumber(char* to, std::int64_t value) {
+    static constexpr char Pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+    if (value < 0) {
+        *to++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    // Number of digits from the bit width: log10(2) is about 1233 / 4096.
+    static constexpr std::uint64_t Powers[] = {1,
+                                               10,
+                                               100,
+                                               1000,
+                                               10000,
+                                               100000,
+                                               1000000,
+                                               10000000,
+                                               100000000,
+                                               1000000000,
+                                               10000000000,
+                                               100000000000,
+                                               1000000000000,
+                                               10000000000000,
+                                               100000000000000,
+                                               1000000000000000,
+                                               10000000000000000,
+                                               100000000000000000,
+                                               1000000000000000000,
+                                               10000000000000000000u};
+    const int estimate = (static_cast<int>(std::bit_width(magnitude | 1)) * 1233) >> 12;
+    const int length = estimate + 1 - ((magnitude | 1) < Powers[estimate] ? 1 : 0);
+    // Digits are written in place from the right; no copy through a scratch buffer.
+    char* const end = to + length;
+    char* at = end;
+    while (magnitude >= 100) {
+        const std::uint64_t pair = magnitude % 100;
+        magnitude /= 100;
+        at -= 2;
+        at[0] = Pairs[pair * 2];
+        at[1] = Pairs[pair * 2 + 1];
+    }
+    if (magnitude >= 10) {
+        at[-2] = Pairs[magnitude * 2];
+        at[-1] = Pairs[magnitude * 2 + 1];
+    } else {
+        at[-1] = static_cast<char>('0' + magnitude);
+    }
+    return end;
+}
+
 // Writes the text of a floored viewer coordinate at `to` (room for 24 characters) and returns
 // the end. Whole numbers below 1E+15 are their digits; the rare larger value takes the general
 // number text (exponent form), a value that is not finite fails.
 char* writeViewerCoordinate(char* to, double floored) {
     if (std::fabs(floored) < FastLimit) {
-        return std::to_chars(to, to + 24, static_cast<std::int64_t>(floored)).ptr;
+        return writeWholeNumber(to, static_cast<std::int64_t>(floored));
     }
     const std::string text = InvariantText(floored);
     return std::copy(text.begin(), text.end(), to);
+}
+
+// Floors a scaled coordinate and writes it. The floor is taken in integers whenever it fits,
+// which is much cheaper than std::floor; the result is the same as writing std::floor(value).
+inline char* writeFlooredCoordinate(char* to, double value) {
+    if (value > -FastLimit - 1 && value < FastLimit) {
+        auto whole = static_cast<std::int64_t>(value);  // truncates toward zero
+        if (static_cast<double>(whole) > value) {
+            --whole;
+        }
+        if (whole > -static_cast<std::int64_t>(FastLimit)) {
+            return writeWholeNumber(to, whole);
+        }
+    }
+    return writeViewerCoordinate(to, std::floor(value));
 }
 
 }  // namespace
@@ -112,9 +183,9 @@ void CoordinateWriter::append(std::string& out, const host::Geometry& shape,
                 if (j > 0) {
                     *cursor++ = ' ';
                 }
-                cursor = writeViewerCoordinate(cursor, std::floor(written[j].X * scale - offX));
+                cursor = writeFlooredCoordinate(cursor, written[j].X * scale - offX);
                 *cursor++ = ',';
-                cursor = writeViewerCoordinate(cursor, std::floor(written[j].Y * scale - offY));
+                cursor = writeFlooredCoordinate(cursor, written[j].Y * scale - offY);
             }
             out.resize(static_cast<std::size_t>(cursor - out.data()));
         }

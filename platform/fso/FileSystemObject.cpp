@@ -44,6 +44,15 @@ void appendLatin1(std::string& out, std::string_view utf8) {
     while (p < end) {
         // Plain ASCII runs are copied as they are.
         const auto* run = p;
+        // Eight bytes at a time while none has its high bit set: output lines are ASCII.
+        while (end - run >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, run, sizeof word);
+            if ((word & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+            run += 8;
+        }
         while (run < end && *run < 0x80) {
             ++run;
         }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <limits>
 
 #include "core/GeometryText.h"
@@ -75,6 +77,34 @@ TEST(ViewerCoordinateText, IntegerFastPathAndGeneralForm) {
     std::string out;
     EXPECT_THROW(appendViewerCoordinate(out, std::numeric_limits<double>::infinity()),
                  ConversionError);
+}
+
+TEST_F(GeometryTextTest, CoordinatesAreFlooredAndWrittenLikeTheGeneralRule) {
+    // The coordinate loop floors and formats in integers; it must agree with floor() and
+    // the general number text at every digit count and at the fast path's limits.
+    const double values[] = {0,
+                             -0.0,
+                             0.5,
+                             -0.5,
+                             9,
+                             9.99,
+                             10,
+                             99.5,
+                             100,
+                             -10.5,
+                             12345678.,
+                             999999999999999.5,
+                             -999999999999999.5,
+                             1e15,
+                             -1e15 - 4,
+                             4.5e16};
+    for (double v : values) {
+        std::string expected;
+        appendViewerCoordinate(expected, std::floor(v));
+        EXPECT_EQ(coords(fake::polyline({{{v, v}}}), "polyline"),
+                  "<c>" + expected + "," + expected + "</c>")
+            << v;
+    }
 }
 
 TEST_F(GeometryTextTest, ProjectionOnlyWhenNamesDifferAndNeitherIsUnknown) {

@@ -107,54 +107,55 @@ std::optional<Point> centroidOf(const Moments& m) {
 
 }  // namespace
 
-Geometry::Geometry(GeometryData data, std::shared_ptr<Failures> failures, std::string layer)
+Geometry::Geometry(std::shared_ptr<const GeometryData> data, std::shared_ptr<Failures> failures,
+                   std::string layer)
     : data_(std::move(data)), failures_(std::move(failures)), layer_(std::move(layer)) {}
 
 bool Geometry::isEmpty() const {
-    return data_.empty || data_.parts.empty();
+    return data_->empty || data_->parts.empty();
 }
 
 int Geometry::partCount() const {
     failures_->check("Geometry.partCount", layer_);
-    if (data_.kind == host::ShapePoint) {
+    if (data_->kind == host::ShapePoint) {
         throw HostError("a point is no geometry collection");
     }
-    return static_cast<int>(data_.parts.size());
+    return static_cast<int>(data_->parts.size());
 }
 
 void Geometry::readPart(int part, std::vector<Point>& out) const {
     failures_->check("Geometry.readPart", layer_);
-    if (data_.kind == host::ShapePoint || part < 0 ||
-        part >= static_cast<int>(data_.parts.size())) {
+    if (data_->kind == host::ShapePoint || part < 0 ||
+        part >= static_cast<int>(data_->parts.size())) {
         throw HostError("no such part");
     }
-    out.assign(data_.parts[part].begin(), data_.parts[part].end());
+    out.assign(data_->parts[part].begin(), data_->parts[part].end());
 }
 
 int Geometry::vertexCount(int part) const {
-    if (part < 0 || part >= static_cast<int>(data_.parts.size())) {
+    if (part < 0 || part >= static_cast<int>(data_->parts.size())) {
         throw HostError("no such part");
     }
-    return static_cast<int>(data_.parts[part].size());
+    return static_cast<int>(data_->parts[part].size());
 }
 
 std::optional<Point> Geometry::asPoint() const {
-    if (data_.kind != host::ShapePoint || data_.parts.empty() || data_.parts[0].empty()) {
+    if (data_->kind != host::ShapePoint || data_->parts.empty() || data_->parts[0].empty()) {
         return std::nullopt;
     }
-    return data_.parts[0][0];
+    return data_->parts[0][0];
 }
 
 std::optional<Point> Geometry::centroid() const {
     failures_->check("Geometry.centroid", layer_);
-    if (data_.kind != host::ShapePolygon) {
+    if (data_->kind != host::ShapePolygon) {
         throw HostError("the shape is no area");
     }
-    if (data_.centroid) {
-        return *data_.centroid;
+    if (data_->centroid) {
+        return *data_->centroid;
     }
     Moments all;
-    for (const auto& ring : data_.parts) {
+    for (const auto& ring : data_->parts) {
         Moments m = ringMoments(ring);
         all.area += m.area;
         all.cx += m.cx;
@@ -165,14 +166,14 @@ std::optional<Point> Geometry::centroid() const {
 
 std::optional<Point> Geometry::partCentroid(int part) const {
     failures_->check("Geometry.centroid", layer_);
-    if (data_.kind != host::ShapePolygon || part < 0 ||
-        part >= static_cast<int>(data_.parts.size())) {
+    if (data_->kind != host::ShapePolygon || part < 0 ||
+        part >= static_cast<int>(data_->parts.size())) {
         throw HostError("the part is no area");
     }
-    if (data_.centroid) {
-        return *data_.centroid;
+    if (data_->centroid) {
+        return *data_->centroid;
     }
-    return centroidOf(ringMoments(data_.parts[part]));
+    return centroidOf(ringMoments(data_->parts[part]));
 }
 
 // --- Symbols ----------------------------------------------------------------------------
@@ -251,14 +252,18 @@ namespace {
 class Feature : public host::Feature {
 public:
     Feature(std::shared_ptr<Layer::Data> layer, std::int32_t id, FeatureData data)
-        : layer_(std::move(layer)), id_(id), data_(std::move(data)) {}
+        : layer_(std::move(layer)), id_(id), values_(std::move(data.values)) {
+        if (data.shape) {
+            shape_ = std::make_shared<const GeometryData>(std::move(*data.shape));
+        }
+    }
 
     std::shared_ptr<host::Geometry> shape() const override {
         layer_->failures->check("Feature.shape", layer_->name);
-        if (!data_.shape) {
+        if (!shape_) {
             return nullptr;
         }
-        return std::make_shared<Geometry>(*data_.shape, layer_->failures, layer_->name);
+        return std::make_shared<Geometry>(shape_, layer_->failures, layer_->name);
     }
 
     Value value(int fieldIndex) const override {
@@ -273,16 +278,17 @@ public:
         if (attribute < 0 || attribute >= static_cast<int>(layer_->fields.size()) - 2) {
             throw HostError("no field at index " + std::to_string(fieldIndex));
         }
-        if (attribute >= static_cast<int>(data_.values.size())) {
+        if (attribute >= static_cast<int>(values_.size())) {
             return std::monostate{};
         }
-        return data_.values[attribute];
+        return values_[attribute];
     }
 
 private:
     std::shared_ptr<Layer::Data> layer_;
     std::int32_t id_;
-    FeatureData data_;
+    std::shared_ptr<const GeometryData> shape_;
+    std::vector<Value> values_;
 };
 
 class FeatureCursor : public host::FeatureCursor {

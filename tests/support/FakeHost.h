@@ -91,7 +91,11 @@ GeometryData emptyShape(int kind = host::ShapePolygon);
 
 class Geometry : public host::Geometry {
 public:
-    Geometry(GeometryData data, std::shared_ptr<Failures> failures, std::string layer);
+    Geometry(std::shared_ptr<const GeometryData> data, std::shared_ptr<Failures> failures,
+             std::string layer);
+    Geometry(GeometryData data, std::shared_ptr<Failures> failures, std::string layer)
+        : Geometry(std::make_shared<const GeometryData>(std::move(data)), std::move(failures),
+                   std::move(layer)) {}
     bool isEmpty() const override;
     int partCount() const override;
     void readPart(int part, std::vector<Point>& out) const override;
@@ -101,7 +105,8 @@ public:
     std::optional<Point> partCentroid(int part) const override;
 
 private:
-    GeometryData data_;
+    // Shared with the feature, so that asking a feature for its shape copies nothing.
+    std::shared_ptr<const GeometryData> data_;
     std::shared_ptr<Failures> failures_;
     std::string layer_;
 };
