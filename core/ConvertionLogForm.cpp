@@ -10,10 +10,11 @@ constexpr const char* Caption = "Conversion Progress Info";
 }
 
 ConvertionLogForm::ConvertionLogForm(ConverterContext& context)
-    : HostedForm(context, "ConvertionLogForm", Caption, Caption, 480, 340),
-      list_(add("ListBox", forms::ControlKind::ListBox, {8, 8, 464, 256})),
-      bar_(add("ProgressBar1", forms::ControlKind::ProgressBar, {8, 272, 464, 18})),
-      close_(add("CloseButton", forms::ControlKind::CommandButton, {392, 302, 80, 26})) {
+    // Wide enough for the writers' longest lines at 96 dpi.
+    : HostedForm(context, "ConvertionLogForm", Caption, Caption, 640, 360),
+      list_(add("ListBox", forms::ControlKind::ListBox, {8, 8, 624, 276})),
+      bar_(add("ProgressBar1", forms::ControlKind::ProgressBar, {8, 292, 624, 18})),
+      close_(add("CloseButton", forms::ControlKind::CommandButton, {552, 322, 80, 26})) {
     list_.setFontName("Arial");
     close_.setCaption("Close");
     close_.onClick = [this] { CloseButton_Click(); };

@@ -153,6 +153,9 @@ QWidget* FormRenderer::createWidget(Control& control) {
         case ControlKind::DirListBox: {
             auto* list = new QListWidget(root_);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
+            // Long rows (the progress log's lines) scroll sideways instead of being cut.
+            list->setTextElideMode(Qt::ElideNone);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             if (control.kind() == ControlKind::ListBox) {
                 switch (control.selectionMode()) {
                     case forms::SelectionMode::Single:
