@@ -7,7 +7,9 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 REPORT=$WORK/report.txt
 status=0
-QUARVEL_SELFTEST=$REPORT timeout --kill-after=10 180 \
+# The test run exports QT_QPA_PLATFORM=offscreen for the widget tests; QGIS Desktop must use
+# the virtual display instead (offscreen has no clipboard, which QGIS needs at start).
+env -u QT_QPA_PLATFORM QUARVEL_SELFTEST="$REPORT" timeout --kill-after=10 180 \
     xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$BUILD/run-qgis.sh" >"$WORK/qgis.log" 2>&1 ||
     status=$?
 cat "$REPORT" 2>/dev/null || true
