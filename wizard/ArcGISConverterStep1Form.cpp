@@ -1,12 +1,9 @@
 #include "wizard/ArcGISConverterStep1Form.h"
 
-#include <cmath>
-
 #include "core/ConverterContext.h"
 #include "core/Inventory.h"
 #include "wizard/HideStyleDialog.h"
-
-#include "wizard/StyleSelectorForm.h"
+#include "wizard/LayerStyle.h"
 
 namespace qv {
 
@@ -26,16 +23,6 @@ constexpr int LabelHeight = 17;
 constexpr int ListTop = 220;
 constexpr int ListWidth = 270;
 constexpr int ListHeight = 250;
-
-// The base layer's width as the style dialog shows it: rounded, a half to the even
-// neighbour, without a sign blank.
-std::string widthText(float width) {
-    const double rounded = std::nearbyint(static_cast<double>(width));
-    if (!std::isfinite(rounded) || std::fabs(rounded) > 1e15) {
-        return "0";
-    }
-    return std::to_string(static_cast<long long>(rounded));
-}
 
 }  // namespace
 
@@ -193,23 +180,7 @@ void ArcGISConverterStep1Form::CurrentStyleButton_Click() {
         return;
     }
     (*this)["ChooseStyleButton"].setEnabled(false);
-    auto& base = context().vars.BaseLayer;
-    if (!base.LayerSymbol) {
-        return;
-    }
-    try {
-        const Rgb fill = base.LayerSymbol->color();
-        base.FillColor = fill;
-        if (auto outline = base.LayerSymbol->outline()) {
-            base.BorderColor = outline->color();
-            base.LineWidth = static_cast<float>(outline->width());
-        } else {
-            base.BorderColor = fill;
-            base.LineWidth = 0;
-        }
-    } catch (const host::HostError&) {
-        // A symbol that cannot be read leaves the colours as they are.
-    }
+    readCurrentStyle(context().vars.BaseLayer);  // keeps the values without a stored symbol
 }
 
 void ArcGISConverterStep1Form::CustomStyleButton_Click() {
@@ -224,17 +195,7 @@ void ArcGISConverterStep1Form::ChooseStyleButton_Click() {
         !(*this)["CustomStyleButton"].value()) {
         return;
     }
-    auto& vars = context().vars;
-    vars.EventsEnabled = false;
-    auto& dialog = context().form<StyleSelectorForm>();
-    dialog["BorderColorTextBox"].setBackColor(vars.BaseLayer.BorderColor);
-    dialog["FillColorTextBox"].setBackColor(vars.BaseLayer.FillColor);
-    dialog["LineWidthTextBox"].setText(widthText(vars.BaseLayer.LineWidth));
-    vars.StyleCaller = 1;
-    context().desktop().showModal(dialog);
-    // OK and Cancel set it again; a dialog closed by its title bar must not leave the
-    // wizard dead.
-    vars.EventsEnabled = true;
+    openStyleDialog(context(), context().vars.BaseLayer);
 }
 
 int ArcGISConverterStep1Form::selectedGroup() const {
