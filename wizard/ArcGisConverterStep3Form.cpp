@@ -1,5 +1,8 @@
 #include "wizard/ArcGisConverterStep3Form.h"
 
+#include "core/Inventory.h"
+#include "wizard/LayerStyle.h"
+
 namespace qv {
 
 using forms::ControlKind;
@@ -28,7 +31,8 @@ forms::Control& put(forms::Form& form, const char* name, ControlKind kind, Rect 
 
 ArcGisConverterStep3Form::ArcGisConverterStep3Form(ConverterContext& context)
     : WizardPage(context, 3, "ArcGisConverterStep3Form", "Area Layers",
-                 "Quarvel Converter, Step 3: Area Layers") {
+                 "Quarvel Converter, Step 3: Area Layers"),
+      groups_(context, *this, context.vars.AreaLayers, areaPageRules()) {
     using namespace pageLayout;
     add(FrameName, ControlKind::Frame, {ContentLeft, ContentTop, ContentWidth, ContentHeight})
         .setCaption("Define Area Layers");
@@ -102,6 +106,161 @@ ArcGisConverterStep3Form::ArcGisConverterStep3Form(ConverterContext& context)
     for (const auto& control : controls()) {
         control->setFontName("Tahoma");
     }
+
+    groups_.wire();
+    auto& self = *this;
+    self["AddLayerButton"].onClick = [this] { AddLayerButton_Click(); };
+    self["AvailableListBox"].onDblClick = [this] { AvailableListBox_DblClick(); };
+    self["IncludedListBox"].onClick = [this] { IncludedListBox_Click(); };
+    self["IncludedListBox"].onDblClick = [this] { IncludedListBox_DblClick(); };
+    self["NameComboBox"].onChange = [this] { NameComboBox_Change(); };
+    self["URLComboBox"].onChange = [this] { URLComboBox_Change(); };
+    self["OpacityComboBox"].onChange = [this] { OpacityComboBox_Change(); };
+    self["RemoveLayerButton"].onClick = [this] { RemoveLayerButton_Click(); };
+    self["CurrentStyleButton"].onClick = [this] { CurrentStyleButton_Click(); };
+    self["CustomStyleButton"].onClick = [this] { CustomStyleButton_Click(); };
+    self["ChooseStyleButton"].onClick = [this] { ChooseStyleButton_Click(); };
+}
+
+AreaLayer* ArcGisConverterStep3Form::editedLayer() {
+    return context().vars.EventsEnabled ? groups_.layer() : nullptr;
+}
+
+void ArcGisConverterStep3Form::AddLayerButton_Click() {
+    auto* added = groups_.beginAddLayer();
+    if (added == nullptr) {
+        return;
+    }
+    auto& self = *this;
+    auto& vars = context().vars;
+    const std::string name = added->LayerName;
+    groups_.fillFieldLists(name);
+    auto& names = self["NameComboBox"];
+    if (names.listCount() != 0) {
+        names.setListIndex(0);
+        added->NameField = names.text();
+    }
+    self["URLComboBox"].setListIndex(0);
+    self["CurrentStyleButton"].setEnabled(true);
+    self["CustomStyleButton"].setEnabled(true);
+    self["CurrentStyleButton"].setValue(true);
+    try {
+        const auto symbol = firstFeatureSymbol(vars, name);
+        added->LayerSymbol = symbol ? symbol->asFillSymbol() : nullptr;
+    } catch (const host::HostError&) {
+        added->LayerSymbol = nullptr;
+    }
+    if (added->LayerSymbol) {
+        readCurrentStyle(*added);
+    }
+    if (!added->FillColor) {
+        // Nothing to read (no feature, or a symbol that failed): a plain black style of its own.
+        added->FillColor = Rgb{0};
+        added->BorderColor = Rgb{0};
+        added->LineWidth = 1.0F;
+    }
+    added->Opacity = self["OpacityComboBox"].text();
+    added->StyleKind = 0;
+    self["RemoveLayerButton"].setEnabled(true);
+    vars.EventsEnabled = true;
+}
+
+void ArcGisConverterStep3Form::AvailableListBox_DblClick() {
+    AddLayerButton_Click();
+}
+
+void ArcGisConverterStep3Form::IncludedListBox_Click() {
+    auto* shown = editedLayer();
+    if (shown == nullptr) {
+        return;
+    }
+    auto& self = *this;
+    auto& vars = context().vars;
+    vars.EventsEnabled = false;
+    const AreaLayer record = *shown;  // the controls below must not see a moved record
+    self["NameTextBox"].setText(record.MenuName);
+    groups_.fillFieldLists(record.LayerName);
+    if (!record.NameField.empty()) {
+        LayerGroups<AreaLayer>::selectEntry(self["NameComboBox"], record.NameField);
+    } else {
+        self["NameComboBox"].setListIndex(-1);
+    }
+    if (!record.UrlField.empty()) {
+        LayerGroups<AreaLayer>::selectEntry(self["URLComboBox"], record.UrlField);
+    } else {
+        self["URLComboBox"].setListIndex(0);
+    }
+    if (!record.Opacity.empty()) {
+        self["OpacityComboBox"].setText(record.Opacity);
+    }
+    const bool custom = record.StyleKind != 0;
+    self[custom ? "CustomStyleButton" : "CurrentStyleButton"].setValue(true);
+    self["ChooseStyleButton"].setEnabled(custom);
+    vars.EventsEnabled = true;
+}
+
+void ArcGisConverterStep3Form::IncludedListBox_DblClick() {
+    RemoveLayerButton_Click();
+}
+
+void ArcGisConverterStep3Form::NameComboBox_Change() {
+    if (auto* edited = editedLayer()) {
+        edited->NameField = (*this)["NameComboBox"].text();
+    }
+}
+
+void ArcGisConverterStep3Form::URLComboBox_Change() {
+    if (auto* edited = editedLayer()) {
+        const auto& urls = (*this)["URLComboBox"];
+        edited->UrlField = urls.listIndex() == 0 ? std::string() : urls.text();
+    }
+}
+
+void ArcGisConverterStep3Form::OpacityComboBox_Change() {
+    if (auto* edited = editedLayer()) {
+        edited->Opacity = (*this)["OpacityComboBox"].text();
+    }
+}
+
+void ArcGisConverterStep3Form::RemoveLayerButton_Click() {
+    if (!groups_.removeSelectedLayer()) {
+        return;
+    }
+    auto& self = *this;
+    if (self["IncludedListBox"].listCount() == 0) {
+        self["RemoveLayerButton"].setEnabled(false);
+        self["NameTextBox"].setText("");
+        self["NameComboBox"].clear();
+        self["URLComboBox"].clear();
+        auto& opacity = self["OpacityComboBox"];
+        if (opacity.listCount() > 2) {
+            opacity.setListIndex(2);
+        }
+        self["CurrentStyleButton"].setEnabled(false);
+        self["CustomStyleButton"].setEnabled(false);
+        self["ChooseStyleButton"].setEnabled(false);
+    }
+    IncludedListBox_Click();
+}
+
+void ArcGisConverterStep3Form::CurrentStyleButton_Click() {
+    if (auto* edited = editedLayer()) {
+        currentStyleClicked(*this, *edited);
+    }
+}
+
+void ArcGisConverterStep3Form::CustomStyleButton_Click() {
+    if (auto* edited = editedLayer()) {
+        customStyleClicked(*this, *edited);
+    }
+}
+
+void ArcGisConverterStep3Form::ChooseStyleButton_Click() {
+    auto* edited = editedLayer();
+    if (edited == nullptr || !(*this)["CustomStyleButton"].value()) {
+        return;
+    }
+    openStyleDialog(context(), *edited);
 }
 
 }  // namespace qv

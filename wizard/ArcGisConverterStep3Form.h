@@ -3,6 +3,7 @@
 // Page 3: the area layers, sorted into the Foreground group and optional groups, each with
 // its menu name, label and hyperlink fields, opacity and style.
 
+#include "wizard/LayerGroups.h"
 #include "wizard/WizardPage.h"
 
 namespace qv {
@@ -10,6 +11,27 @@ namespace qv {
 class ArcGisConverterStep3Form : public WizardPage {
 public:
     explicit ArcGisConverterStep3Form(ConverterContext& context);
+
+    // The group list, group names, New, Remove and menu names.
+    LayerGroups<AreaLayer>& groups() { return groups_; }
+
+    void AddLayerButton_Click();
+    void AvailableListBox_DblClick();
+    void IncludedListBox_Click();
+    void IncludedListBox_DblClick();
+    void NameComboBox_Change();
+    void URLComboBox_Change();
+    void OpacityComboBox_Change();
+    void RemoveLayerButton_Click();
+    void CurrentStyleButton_Click();
+    void CustomStyleButton_Click();
+    void ChooseStyleButton_Click();
+
+private:
+    // The record of the selected row in the selected group, only while EventsEnabled is set.
+    AreaLayer* editedLayer();
+
+    LayerGroups<AreaLayer> groups_;
 };
 
 }  // namespace qv

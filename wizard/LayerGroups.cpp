@@ -58,6 +58,32 @@ std::optional<std::vector<std::string>> offeredFieldNames(const ArcGISVariables&
     }
 }
 
+std::shared_ptr<host::Symbol> firstFeatureSymbol(const ArcGISVariables& vars,
+                                                 const std::string& layerName) {
+    if (!vars.FocusMap) {
+        return nullptr;
+    }
+    try {
+        const int index = FindLayerIndexByName(vars, layerName);
+        if (index >= vars.FocusMap->layerCount()) {
+            return nullptr;
+        }
+        auto layer = vars.FocusMap->layer(index);
+        auto rendered = layer ? layer->asRenderedFeatureLayer() : nullptr;
+        auto featureClass = rendered ? rendered->featureClass() : nullptr;
+        if (!featureClass) {
+            return nullptr;
+        }
+        auto cursor = featureClass->search();
+        auto first = cursor ? cursor->next() : nullptr;
+        auto renderer = first ? rendered->renderer() : nullptr;
+        return renderer ? renderer->symbolForFeature(*first) : nullptr;
+    } catch (const host::HostError&) {
+        // Read as a layer without features: the page gives the record a style of its own.
+        return nullptr;
+    }
+}
+
 template <class LayerRecord>
 LayerGroups<LayerRecord>::LayerGroups(ConverterContext& context, forms::Form& page, Record& record,
                                       GroupPageRules rules)

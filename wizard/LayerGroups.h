@@ -9,6 +9,7 @@
 // RemoveGroupButton, AvailableListBox, IncludedListBox, RemoveLayerButton, NameTextBox,
 // NameComboBox, URLComboBox (and, on page 5, AddFieldsListBox).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ inline constexpr const char* NotDefinedEntry = "-not defined-";
 // name with FindLayerIndexByName; nothing when it offers no field list or cannot be read.
 std::optional<std::vector<std::string>> offeredFieldNames(const ArcGISVariables& vars,
                                                           const std::string& layerName);
+
+// The renderer's symbol for the first feature of a map layer found by name (a search over
+// all features); nullptr when the layer has no feature or renderer or cannot be read.
+std::shared_ptr<host::Symbol> firstFeatureSymbol(const ArcGISVariables& vars,
+                                                 const std::string& layerName);
 
 template <class LayerRecord>
 class LayerGroups {
