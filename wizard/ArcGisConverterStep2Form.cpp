@@ -1,6 +1,12 @@
 #include "wizard/ArcGisConverterStep2Form.h"
 
+#include "core/ConverterContext.h"
+#include "core/Inventory.h"
 #include "core/Settings.h"
+#include "wizard/CapabilitiesRequest.h"
+#include "wizard/LayerStyle.h"
+
+#include <filesystem>
 
 namespace qv {
 
@@ -12,6 +18,10 @@ namespace {
 constexpr const char* OuterFrame = "BackgroundImageFrame";
 constexpr const char* ModeFrame = "ImageLoadingFrame";
 constexpr const char* Tabs = "MultiPageControl";
+constexpr const char* NotDefined = "-not defined-";
+constexpr const char* CapabilitiesError = "Error sending Capabilities request";
+// Index of "0.2" in the opacity lists.
+constexpr int DefaultOpacityEntry = 2;
 
 // The host part of a web address ("https://host/path" gives "host").
 std::string hostOf(const std::string& address) {
@@ -207,6 +217,727 @@ ArcGisConverterStep2Form::ArcGisConverterStep2Form(ConverterContext& context)
     // Forms 2.0 controls: Tahoma throughout.
     for (const auto& control : controls()) {
         control->setFontName("Tahoma");
+    }
+
+    auto& self = *this;
+    self["ArcIMSButton"].onClick = [this] { ArcIMSButton_Click(); };
+    self["LocalImagesButton"].onClick = [this] { LocalImagesButton_Click(); };
+    self["BrowseGeographyButton"].onClick = [this] { BrowseGeographyButton_Click(); };
+
+    self["AddImageButton"].onClick = [this] { AddImageButton_Click(); };
+    self["RemoveImageButton"].onClick = [this] { RemoveImageButton_Click(); };
+    self["IncludedImageLayersListBox"].onDblClick = [this] {
+        IncludedImageLayersListBox_DblClick();
+    };
+    self["AddPolygonButton"].onClick = [this] { AddPolygonButton_Click(); };
+    self["RemovePolygonButton"].onClick = [this] { RemovePolygonButton_Click(); };
+    self["IncludedPolygonsListBox"].onClick = [this] { IncludedPolygonsListBox_Click(); };
+    self["IncludedPolygonsListBox"].onDblClick = [this] { IncludedPolygonsListBox_DblClick(); };
+    self["NameComboBox"].onChange = [this] { NameComboBox_Change(); };
+    self["URLComboBox"].onChange = [this] { URLComboBox_Change(); };
+    self["OpacityComboBox"].onChange = [this] { OpacityComboBox_Change(); };
+    self["CurrentStyleButton"].onClick = [this] { CurrentStyleButton_Click(); };
+    self["CustomStyleButton"].onClick = [this] { CustomStyleButton_Click(); };
+    self["ChooseStyleButton"].onClick = [this] { ChooseStyleButton_Click(); };
+
+    self["NewServiceButton"].onClick = [this] { NewServiceButton_Click(); };
+    self["RemoveServiceButton"].onClick = [this] { RemoveServiceButton_Click(); };
+    self["ImageServiseListComboBox"].onChange = [this] { ImageServiseListComboBox_Change(); };
+    self["ServiceTypeComboBox"].onChange = [this] { ServiceTypeComboBox_Change(); };
+    self["ServiceCaptionTextBox"].onChange = [this] { ServiceCaptionTextBox_Change(); };
+    self["ServiceCaptionTextBox"].onKeyDown = [this](int& keyCode, int shift) {
+        ServiceCaptionTextBox_KeyDown(keyCode, shift);
+    };
+    self["DefaultServiceCheckBox"].onClick = [this] { DefaultServiceCheckBox_Click(); };
+    self["NewServerCommandButton"].onClick = [this] { NewServerCommandButton_Click(); };
+    self["RemoveServerCommandButton"].onClick = [this] { RemoveServerCommandButton_Click(); };
+    self["ServerNumberComboBox"].onChange = [this] { ServerNumberComboBox_Change(); };
+    self["ServerHostTextBox"].onChange = [this] { ServerHostTextBox_Change(); };
+    self["ServerServiceTextBox"].onChange = [this] { ServerServiceTextBox_Change(); };
+    self["ServerLayersTextBox"].onChange = [this] { ServerLayersTextBox_Change(); };
+    self["ServerLegendTextBox"].onChange = [this] { ServerLegendTextBox_Change(); };
+    self["ProjectionTextBox"].onChange = [this] { ProjectionTextBox_Change(); };
+    self["OutputComboBox"].onChange = [this] { OutputComboBox_Change(); };
+    self["ServerOpacityComboBox"].onChange = [this] { ServerOpacityComboBox_Change(); };
+    self["ServerHostTextBox"].onKeyDown = [this](int& keyCode, int shift) {
+        ServerHostTextBox_KeyDown(keyCode, shift);
+    };
+    self["ServerServiceTextBox"].onKeyDown = [this](int& keyCode, int shift) {
+        ServerServiceTextBox_KeyDown(keyCode, shift);
+    };
+    self["ServerLayersTextBox"].onKeyDown = [this](int& keyCode, int shift) {
+        ServerLayersTextBox_KeyDown(keyCode, shift);
+    };
+    self["ServerLegendTextBox"].onKeyDown = [this](int& keyCode, int shift) {
+        ServerLegendTextBox_KeyDown(keyCode, shift);
+    };
+    self["ProjectionTextBox"].onKeyDown = [this](int& keyCode, int shift) {
+        ProjectionTextBox_KeyDown(keyCode, shift);
+    };
+    self["CapabilityButton"].onClick = [this] { CapabilityButton_Click(); };
+}
+
+// --- The mode -------------------------------------------------------------------------
+
+void ArcGisConverterStep2Form::ArcIMSButton_Click() {
+    auto& self = *this;
+    if (self["ArcIMSButton"].value()) {
+        self[Tabs].setPage(ImageServerPage);
+        self["BrowseGeographyButton"].setEnabled(true);
+    }
+    context().vars.Background.UseLocalImages = self["LocalImagesButton"].value();
+}
+
+void ArcGisConverterStep2Form::LocalImagesButton_Click() {
+    auto& self = *this;
+    if (self["LocalImagesButton"].value()) {
+        self[Tabs].setPage(LocalImagePage);
+        self["BrowseGeographyButton"].setEnabled(false);
+    }
+    context().vars.Background.UseLocalImages = self["LocalImagesButton"].value();
+}
+
+// --- Local images ---------------------------------------------------------------------
+
+void ArcGisConverterStep2Form::AddImageButton_Click() {
+    auto& background = context().vars.Background;
+    const std::string name = (*this)["AvailableImageLayersComboBox"].text();
+    auto& included = (*this)["IncludedImageLayersListBox"];
+    if (!background.UseLocalImages || name.empty()) {
+        return;
+    }
+    for (const auto& row : included.items()) {
+        if (row == name) {
+            return;
+        }
+    }
+    included.addItem(name);
+    (*this)["RemoveImageButton"].setEnabled(true);
+    background.LocalImageNames = included.items();
+    included.setListIndex(included.listCount() - 1);
+}
+
+void ArcGisConverterStep2Form::RemoveImageButton_Click() {
+    auto& background = context().vars.Background;
+    auto& included = (*this)["IncludedImageLayersListBox"];
+    const int row = included.listIndex();
+    if (!background.UseLocalImages || row < 0) {
+        return;
+    }
+    included.removeItem(row);
+    if (included.listCount() == 0) {
+        (*this)["RemoveImageButton"].setEnabled(false);
+    }
+    background.LocalImageNames = included.items();
+}
+
+void ArcGisConverterStep2Form::IncludedImageLayersListBox_DblClick() {
+    RemoveImageButton_Click();
+}
+
+// --- Background polygons --------------------------------------------------------------
+
+BackgroundPolygon* ArcGisConverterStep2Form::selectedPolygon() {
+    const int row = (*this)["IncludedPolygonsListBox"].listIndex();
+    auto& polygons = context().vars.Background.Polygons;
+    if (row < 0 || row >= static_cast<int>(polygons.size())) {
+        return nullptr;
+    }
+    return &polygons[row];
+}
+
+void ArcGisConverterStep2Form::fillPolygonFieldLists(const std::string& layerName) {
+    auto& vars = context().vars;
+    // A layer that offers no field list, or cannot be read, offers no field: the lists
+    // must not keep another layer's fields to be chosen for this one.
+    std::vector<std::string> fields;
+    try {
+        if (vars.FocusMap) {
+            vars.CurrentLayer = vars.FocusMap->layer(FindLayerIndexByName(vars, layerName));
+            vars.CurrentLayerFields =
+                vars.CurrentLayer ? vars.CurrentLayer->asLayerFields() : nullptr;
+            if (vars.CurrentLayerFields) {
+                const int count = vars.CurrentLayerFields->fieldCount();
+                for (int i = 2; i < count; ++i) {
+                    fields.push_back(vars.CurrentLayerFields->field(i).displayName);
+                }
+            }
+        }
+    } catch (const host::HostError&) {
+        fields.clear();
+    }
+    auto& names = (*this)["NameComboBox"];
+    auto& urls = (*this)["URLComboBox"];
+    names.clear();
+    urls.clear();
+    urls.addItem(NotDefined);
+    for (const auto& field : fields) {
+        names.addItem(field);
+        urls.addItem(field);
+    }
+}
+
+namespace {
+
+// The style of the layer's first feature; a layer without one (or that cannot be read)
+// gets a white fill with a thin black outline, so the writers always have a style.
+void readFirstFeatureStyle(ArcGISVariables& vars, BackgroundPolygon& record) {
+    record.LayerSymbol.reset();
+    record.FillColor = Rgb::fromComponents(255, 255, 255);
+    record.BorderColor = Rgb::fromComponents(0, 0, 0);
+    record.LineWidth = 1;
+    try {
+        if (!vars.CurrentLayer) {
+            return;
+        }
+        vars.CurrentRenderedLayer = vars.CurrentLayer->asRenderedFeatureLayer();
+        if (!vars.CurrentRenderedLayer) {
+            return;
+        }
+        vars.CurrentFeatureClass = vars.CurrentRenderedLayer->featureClass();
+        if (!vars.CurrentFeatureClass) {
+            return;
+        }
+        vars.CurrentFeatureCursor = vars.CurrentFeatureClass->search();
+        vars.CurrentFeature = vars.CurrentFeatureCursor->next();
+        vars.CurrentFeatureCursor.reset();
+        if (!vars.CurrentFeature) {
+            return;
+        }
+        vars.CurrentRenderer = vars.CurrentRenderedLayer->renderer();
+        const std::shared_ptr<host::Symbol> symbol =
+            vars.CurrentRenderer ? vars.CurrentRenderer->symbolForFeature(*vars.CurrentFeature)
+                                 : nullptr;
+        record.LayerSymbol = symbol ? symbol->asFillSymbol() : nullptr;
+        readCurrentStyle(record);
+    } catch (const host::HostError&) {
+        // Keeps what was read so far.
+    }
+    vars.CurrentFeatureCursor.reset();
+    vars.CurrentFeature.reset();
+}
+
+}  // namespace
+
+void ArcGisConverterStep2Form::AddPolygonButton_Click() {
+    auto& vars = context().vars;
+    auto& self = *this;
+    const std::string name = self["AvailablePolygonLayersComboBox"].text();
+    auto& included = self["IncludedPolygonsListBox"];
+    if (!vars.Background.UseLocalImages || name.empty()) {
+        return;
+    }
+    for (const auto& row : included.items()) {
+        if (row == name) {
+            return;
+        }
+    }
+    vars.EventsEnabled = false;
+    self["CurrentStyleButton"].setEnabled(true);
+    self["CurrentStyleButton"].setValue(true);
+    self["CustomStyleButton"].setEnabled(true);
+    included.addItem(name);
+    self["RemovePolygonButton"].setEnabled(true);
+    vars.Background.Polygons.emplace_back();
+    const int row = included.listCount() - 1;
+    included.setListIndex(row);  // runs the selection handler, which turns events on
+
+    vars.EventsEnabled = false;
+    fillPolygonFieldLists(name);
+    BackgroundPolygon& record = vars.Background.Polygons[row];
+    auto& names = self["NameComboBox"];
+    if (names.listCount() > 0) {
+        names.setListIndex(0);
+        record.NameField = names.text();
+    }
+    self["URLComboBox"].setListIndex(0);
+    record.UrlField.clear();
+    record.LayerName = name;
+    record.Opacity = self["OpacityComboBox"].text();
+    record.StyleKind = 0;
+    readFirstFeatureStyle(vars, record);
+    self["ChooseStyleButton"].setEnabled(false);
+    vars.EventsEnabled = true;
+}
+
+void ArcGisConverterStep2Form::IncludedPolygonsListBox_Click() {
+    auto& vars = context().vars;
+    auto& self = *this;
+    auto& included = self["IncludedPolygonsListBox"];
+    const int row = included.listIndex();
+    if (row < 0) {
+        self["NameComboBox"].clear();
+        auto& opacity = self["OpacityComboBox"];
+        if (opacity.listCount() > DefaultOpacityEntry) {
+            opacity.setListIndex(DefaultOpacityEntry);
+        }
+        for (const char* name : {"CurrentStyleButton", "CustomStyleButton", "ChooseStyleButton"}) {
+            self[name].setEnabled(false);
+        }
+        return;
+    }
+    vars.EventsEnabled = false;
+    fillPolygonFieldLists(included.list(row));
+    if (BackgroundPolygon* record = selectedPolygon()) {
+        const BackgroundPolygon shown = *record;  // the boxes' own events store nothing now
+        if (!shown.NameField.empty()) {
+            self["NameComboBox"].setText(shown.NameField);
+        }
+        if (!shown.UrlField.empty()) {
+            self["URLComboBox"].setText(shown.UrlField);
+        } else {
+            self["URLComboBox"].setListIndex(0);
+        }
+        if (!shown.Opacity.empty()) {
+            self["OpacityComboBox"].setText(shown.Opacity);
+        }
+        // A selected row's style can always be edited, also after a removal left the
+        // options disabled.
+        self["CurrentStyleButton"].setEnabled(true);
+        self["CustomStyleButton"].setEnabled(true);
+        if (shown.StyleKind == 0) {
+            self["CurrentStyleButton"].setValue(true);
+            self["ChooseStyleButton"].setEnabled(false);
+        } else {
+            self["CustomStyleButton"].setValue(true);
+            self["ChooseStyleButton"].setEnabled(true);
+        }
+    }
+    vars.EventsEnabled = true;
+}
+
+void ArcGisConverterStep2Form::IncludedPolygonsListBox_DblClick() {
+    RemovePolygonButton_Click();
+}
+
+void ArcGisConverterStep2Form::NameComboBox_Change() {
+    BackgroundPolygon* record = selectedPolygon();
+    if (context().vars.EventsEnabled && context().vars.Background.UseLocalImages && record) {
+        record->NameField = (*this)["NameComboBox"].text();
+    }
+}
+
+void ArcGisConverterStep2Form::URLComboBox_Change() {
+    BackgroundPolygon* record = selectedPolygon();
+    if (context().vars.EventsEnabled && context().vars.Background.UseLocalImages && record) {
+        record->UrlField = (*this)["URLComboBox"].text();
+    }
+}
+
+void ArcGisConverterStep2Form::OpacityComboBox_Change() {
+    BackgroundPolygon* record = selectedPolygon();
+    if (context().vars.EventsEnabled && context().vars.Background.UseLocalImages && record) {
+        record->Opacity = (*this)["OpacityComboBox"].text();
+    }
+}
+
+void ArcGisConverterStep2Form::RemovePolygonButton_Click() {
+    auto& vars = context().vars;
+    auto& self = *this;
+    auto& included = self["IncludedPolygonsListBox"];
+    const int row = included.listIndex();
+    if (!vars.Background.UseLocalImages || row < 0) {
+        return;
+    }
+    vars.EventsEnabled = false;
+    included.removeItem(row);
+    auto& polygons = vars.Background.Polygons;
+    if (row < static_cast<int>(polygons.size())) {
+        polygons.erase(polygons.begin() + row);
+    }
+    if (included.listCount() == 0) {
+        self["RemovePolygonButton"].setEnabled(false);
+        self["NameComboBox"].clear();
+        self["URLComboBox"].clear();
+        self["CurrentStyleButton"].setValue(true);
+        for (const char* name : {"ChooseStyleButton", "CurrentStyleButton", "CustomStyleButton"}) {
+            self[name].setEnabled(false);
+        }
+        auto& opacity = self["OpacityComboBox"];
+        if (opacity.listCount() > DefaultOpacityEntry) {
+            opacity.setListIndex(DefaultOpacityEntry);
+        }
+        vars.EventsEnabled = true;
+        return;
+    }
+    vars.EventsEnabled = true;
+    IncludedPolygonsListBox_Click();
+}
+
+void ArcGisConverterStep2Form::CurrentStyleButton_Click() {
+    BackgroundPolygon* record = selectedPolygon();
+    if (context().vars.EventsEnabled && record) {
+        currentStyleClicked(*this, *record);
+    }
+}
+
+void ArcGisConverterStep2Form::CustomStyleButton_Click() {
+    BackgroundPolygon* record = selectedPolygon();
+    if (context().vars.EventsEnabled && record) {
+        customStyleClicked(*this, *record);
+    }
+}
+
+void ArcGisConverterStep2Form::ChooseStyleButton_Click() {
+    const BackgroundPolygon* record = selectedPolygon();
+    if (record && !(*this)["CurrentStyleButton"].value()) {
+        openStyleDialog(context(), *record);
+    }
+}
+
+// --- Image services -------------------------------------------------------------------
+
+namespace {
+
+std::string numberText(std::size_t number) {
+    return std::to_string(number);
+}
+
+}  // namespace
+
+ImageService* ArcGisConverterStep2Form::selectedService() {
+    const int row = (*this)["ImageServiseListComboBox"].listIndex();
+    auto& services = context().vars.Background.ImageServices;
+    if (row < 0 || row >= static_cast<int>(services.size())) {
+        return nullptr;
+    }
+    return &services[row];
+}
+
+ServerComponent* ArcGisConverterStep2Form::selectedComponent() {
+    ImageService* service = selectedService();
+    const int row = (*this)["ServerNumberComboBox"].listIndex();
+    if (!service || row < 0 || row >= static_cast<int>(service->Servers.size())) {
+        return nullptr;
+    }
+    return &service->Servers[row];
+}
+
+void ArcGisConverterStep2Form::resetComponentBoxes() {
+    auto& self = *this;
+    for (const char* box : {"ServerHostTextBox", "ServerServiceTextBox", "ServerLayersTextBox",
+                            "ServerLegendTextBox"}) {
+        self[box].setText("");
+    }
+    auto& output = self["OutputComboBox"];
+    if (output.listCount() > 0) {
+        output.setListIndex(0);
+    }
+    auto& opacity = self["ServerOpacityComboBox"];
+    if (opacity.listCount() > DefaultOpacityEntry) {
+        opacity.setListIndex(DefaultOpacityEntry);
+    }
+}
+
+void ArcGisConverterStep2Form::NewServiceButton_Click() {
+    auto& vars = context().vars;
+    if (!vars.EventsEnabled) {
+        return;
+    }
+    auto& self = *this;
+    vars.EventsEnabled = false;
+    auto& services = vars.Background.ImageServices;
+    const std::string number = numberText(services.size() + 1);
+    ImageService service;
+    service.ServiceCaption = "New Service " + number;
+    services.push_back(std::move(service));
+    auto& list = self["ImageServiseListComboBox"];
+    list.addItem(number);
+    list.setListIndex(list.listCount() - 1);
+    self["ServiceCaptionTextBox"].setText("New Service " + number);
+    auto& type = self["ServiceTypeComboBox"];
+    if (type.listCount() > 0) {
+        type.setListIndex(0);
+    }
+    self["DefaultServiceCheckBox"].setValue(false);
+    self["ServerNumberComboBox"].clear();
+    resetComponentBoxes();
+    self["RemoveServiceButton"].setEnabled(true);
+    self["NewServerCommandButton"].setEnabled(true);
+    self["RemoveServerCommandButton"].setEnabled(false);
+    self["CapabilityButton"].setEnabled(false);
+    vars.EventsEnabled = true;
+}
+
+void ArcGisConverterStep2Form::ImageServiseListComboBox_Change() {
+    auto& vars = context().vars;
+    auto& self = *this;
+    if (!vars.EventsEnabled || self["ImageServiseListComboBox"].text().empty()) {
+        return;
+    }
+    ImageService* service = selectedService();
+    if (!service) {
+        return;
+    }
+    vars.EventsEnabled = false;
+    auto& type = self["ServiceTypeComboBox"];
+    if (service->ServiceType >= 0 && service->ServiceType < type.listCount()) {
+        type.setListIndex(service->ServiceType);
+    }
+    self["ServiceCaptionTextBox"].setText(service->ServiceCaption);
+    self["DefaultServiceCheckBox"].setValue(service->IsDefault);
+    auto& components = self["ServerNumberComboBox"];
+    components.clear();
+    for (std::size_t i = 1; i <= service->Servers.size(); ++i) {
+        components.addItem(numberText(i));
+    }
+    for (const char* box : {"ServerHostTextBox", "ServerServiceTextBox", "ServerLayersTextBox",
+                            "ServerLegendTextBox"}) {
+        self[box].setText("");
+    }
+    vars.EventsEnabled = true;
+    if (components.listCount() > 0) {
+        components.setListIndex(0);  // loads the component
+    }
+}
+
+void ArcGisConverterStep2Form::ServiceTypeComboBox_Change() {
+    ImageService* service = selectedService();
+    const int entry = (*this)["ServiceTypeComboBox"].listIndex();
+    if (context().vars.EventsEnabled && service && entry >= 0) {
+        service->ServiceType = static_cast<std::int16_t>(entry);
+    }
+}
+
+void ArcGisConverterStep2Form::ServiceCaptionTextBox_Change() {
+    ImageService* service = selectedService();
+    if (context().vars.EventsEnabled && service) {
+        service->ServiceCaption = (*this)["ServiceCaptionTextBox"].text();
+    }
+}
+
+void ArcGisConverterStep2Form::ServiceCaptionTextBox_KeyDown(int& keyCode, int /*shift*/) {
+    if (!context().vars.EventsEnabled || !selectedService()) {
+        keyCode = 0;
+    }
+}
+
+void ArcGisConverterStep2Form::DefaultServiceCheckBox_Click() {
+    auto& vars = context().vars;
+    ImageService* service = selectedService();
+    if (!vars.EventsEnabled || (*this)["ImageServiseListComboBox"].text().empty() || !service) {
+        return;
+    }
+    if ((*this)["DefaultServiceCheckBox"].value()) {
+        for (auto& other : vars.Background.ImageServices) {
+            other.IsDefault = false;
+        }
+        service->IsDefault = true;
+    } else {
+        service->IsDefault = false;
+    }
+}
+
+void ArcGisConverterStep2Form::RemoveServiceButton_Click() {
+    auto& vars = context().vars;
+    auto& self = *this;
+    auto& list = self["ImageServiseListComboBox"];
+    const int s = list.listIndex();
+    if (!vars.EventsEnabled || !selectedService()) {
+        return;
+    }
+    vars.EventsEnabled = false;
+    list.removeItem(s);
+    for (int i = s; i < list.listCount(); ++i) {
+        list.setList(i, numberText(static_cast<std::size_t>(i) + 1));
+    }
+    auto& services = vars.Background.ImageServices;
+    services.erase(services.begin() + s);
+    if (list.listCount() > 0) {
+        vars.EventsEnabled = true;
+        list.setListIndex(s > 0 ? s - 1 : 0);  // loads that service
+        return;
+    }
+    list.setListIndex(-1);
+    self["ServiceCaptionTextBox"].setText("");
+    self["ServerNumberComboBox"].clear();
+    for (const char* box : {"ServerHostTextBox", "ServerServiceTextBox", "ServerLayersTextBox",
+                            "ServerLegendTextBox"}) {
+        self[box].setText("");
+    }
+    for (const char* button : {"RemoveServiceButton", "NewServerCommandButton", "CapabilityButton",
+                               "RemoveServerCommandButton"}) {
+        self[button].setEnabled(false);
+    }
+    vars.EventsEnabled = true;
+}
+
+// --- Server components ----------------------------------------------------------------
+
+void ArcGisConverterStep2Form::NewServerCommandButton_Click() {
+    auto& vars = context().vars;
+    auto& self = *this;
+    ImageService* service = selectedService();
+    if (!vars.EventsEnabled || !service) {
+        return;
+    }
+    vars.EventsEnabled = false;
+    service->Servers.emplace_back();
+    auto& components = self["ServerNumberComboBox"];
+    components.addItem(numberText(service->Servers.size()));
+    components.setListIndex(components.listCount() - 1);
+    resetComponentBoxes();
+    ServerComponent& component = service->Servers.back();
+    component.ImageFormat = self["OutputComboBox"].text();
+    component.Opacity = self["ServerOpacityComboBox"].text();
+    component.Projection = self["ProjectionTextBox"].text();
+    self["CapabilityButton"].setEnabled(true);
+    self["RemoveServerCommandButton"].setEnabled(true);
+    vars.EventsEnabled = true;
+}
+
+void ArcGisConverterStep2Form::ServerNumberComboBox_Change() {
+    auto& vars = context().vars;
+    auto& self = *this;
+    const ServerComponent* selected = selectedComponent();
+    if (!vars.EventsEnabled || !selected) {
+        return;
+    }
+    const ServerComponent component = *selected;
+    vars.EventsEnabled = false;
+    self["ServerHostTextBox"].setText(component.Host);
+    self["ServerServiceTextBox"].setText(component.ServiceName);
+    self["ServerLegendTextBox"].setText(component.Legend);
+    self["ServerLayersTextBox"].setText(component.ServerLayers);
+    self["ProjectionTextBox"].setText(component.Projection);
+    self["ServerOpacityComboBox"].setText(component.Opacity);
+    self["OutputComboBox"].setText(component.ImageFormat);
+    vars.EventsEnabled = true;
+}
+
+void ArcGisConverterStep2Form::storeComponentField(std::string ServerComponent::*field,
+                                                   const char* box) {
+    ServerComponent* component = selectedComponent();
+    if (context().vars.EventsEnabled && component) {
+        component->*field = (*this)[box].text();
+    }
+}
+
+void ArcGisConverterStep2Form::ServerHostTextBox_Change() {
+    storeComponentField(&ServerComponent::Host, "ServerHostTextBox");
+}
+
+void ArcGisConverterStep2Form::ServerServiceTextBox_Change() {
+    storeComponentField(&ServerComponent::ServiceName, "ServerServiceTextBox");
+}
+
+void ArcGisConverterStep2Form::ServerLayersTextBox_Change() {
+    storeComponentField(&ServerComponent::ServerLayers, "ServerLayersTextBox");
+}
+
+void ArcGisConverterStep2Form::ServerLegendTextBox_Change() {
+    storeComponentField(&ServerComponent::Legend, "ServerLegendTextBox");
+}
+
+void ArcGisConverterStep2Form::ProjectionTextBox_Change() {
+    storeComponentField(&ServerComponent::Projection, "ProjectionTextBox");
+}
+
+void ArcGisConverterStep2Form::OutputComboBox_Change() {
+    if ((*this)["OutputComboBox"].listIndex() >= 0) {
+        storeComponentField(&ServerComponent::ImageFormat, "OutputComboBox");
+    }
+}
+
+void ArcGisConverterStep2Form::ServerOpacityComboBox_Change() {
+    // Typed text that matches no entry is not an opacity.
+    if ((*this)["ServerOpacityComboBox"].listIndex() >= 0) {
+        storeComponentField(&ServerComponent::Opacity, "ServerOpacityComboBox");
+    }
+}
+
+void ArcGisConverterStep2Form::componentKeyFilter(int& keyCode) {
+    if (!context().vars.EventsEnabled || !selectedComponent()) {
+        keyCode = 0;
+    }
+}
+
+void ArcGisConverterStep2Form::ServerHostTextBox_KeyDown(int& keyCode, int /*shift*/) {
+    componentKeyFilter(keyCode);
+}
+
+void ArcGisConverterStep2Form::ServerServiceTextBox_KeyDown(int& keyCode, int /*shift*/) {
+    componentKeyFilter(keyCode);
+}
+
+void ArcGisConverterStep2Form::ServerLayersTextBox_KeyDown(int& keyCode, int /*shift*/) {
+    componentKeyFilter(keyCode);
+}
+
+void ArcGisConverterStep2Form::ServerLegendTextBox_KeyDown(int& keyCode, int /*shift*/) {
+    componentKeyFilter(keyCode);
+}
+
+void ArcGisConverterStep2Form::ProjectionTextBox_KeyDown(int& keyCode, int /*shift*/) {
+    // The main keyboard's digits only: keypad digits, Backspace, Delete and arrows too are
+    // discarded.
+    if (keyCode < forms::KeyCode::Digit0 || keyCode > forms::KeyCode::Digit0 + 9) {
+        keyCode = 0;
+    }
+}
+
+void ArcGisConverterStep2Form::RemoveServerCommandButton_Click() {
+    auto& vars = context().vars;
+    auto& self = *this;
+    ImageService* service = selectedService();
+    auto& components = self["ServerNumberComboBox"];
+    const int c = components.listIndex();
+    if (!vars.EventsEnabled || !selectedComponent()) {
+        return;
+    }
+    vars.EventsEnabled = false;
+    components.removeItem(c);
+    for (int i = c; i < components.listCount(); ++i) {
+        components.setList(i, numberText(static_cast<std::size_t>(i) + 1));
+    }
+    service->Servers.erase(service->Servers.begin() + c);
+    if (components.listCount() > 0) {
+        vars.EventsEnabled = true;
+        components.setListIndex(c > 0 ? c - 1 : 0);  // loads that component
+        return;
+    }
+    self["CapabilityButton"].setEnabled(false);
+    self["RemoveServerCommandButton"].setEnabled(false);
+    resetComponentBoxes();
+    components.setListIndex(-1);
+    vars.EventsEnabled = true;
+}
+
+// --- The browser ----------------------------------------------------------------------
+
+void ArcGisConverterStep2Form::BrowseGeographyButton_Click() {
+    // Nothing is said when no browser starts: the catalogue is only a help to the user.
+    context().desktop().startProgram(browserCommand(ServiceCatalogueAddress()));
+}
+
+void ArcGisConverterStep2Form::CapabilityButton_Click() {
+    auto& self = *this;
+    if (!context().vars.EventsEnabled || !selectedComponent()) {
+        return;
+    }
+    const std::string type = self["ServiceTypeComboBox"].text();
+    const std::string host = self["ServerHostTextBox"].text();
+    const std::string service = self["ServerServiceTextBox"].text();
+    auto& desktop = context().desktop();
+    try {
+        std::string target;
+        if (type == "WMS") {
+            target = wmsCapabilitiesAddress(host, service);
+        } else if (type == "ArcIMS") {
+            fso::FileSystemObject fso;
+            target = writeCapabilitiesPage(fso, host, service);
+        } else {
+            return;
+        }
+        if (!desktop.startProgram(browserCommand(target))) {
+            desktop.messageBox(CapabilitiesError, desktop::MessageButtons::Ok, "");
+        }
+    } catch (const PrivateFolderError& refused) {
+        desktop.messageBox(refused.what(), desktop::MessageButtons::Ok, "");
+    } catch (const fso::FsoError&) {
+        desktop.messageBox(CapabilitiesError, desktop::MessageButtons::Ok, "");
+    } catch (const std::filesystem::filesystem_error&) {
+        desktop.messageBox(CapabilitiesError, desktop::MessageButtons::Ok, "");
     }
 }
 
