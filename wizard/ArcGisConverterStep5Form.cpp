@@ -216,39 +216,21 @@ void ArcGisConverterStep5Form::fillFieldLists(const std::string& layerName) {
 }
 
 void ArcGisConverterStep5Form::readMarkerStyle(PointLayer& record) {
-    auto& vars = context().vars;
+    auto symbol = firstFeatureSymbol(context().vars, record.LayerName);
     try {
-        if (!vars.FocusMap) {
-            return;
-        }
-        auto layer = vars.FocusMap->layer(FindLayerIndexByName(vars, record.LayerName));
-        auto rendered = layer ? layer->asRenderedFeatureLayer() : nullptr;
-        auto featureClass = rendered ? rendered->featureClass() : nullptr;
-        if (!featureClass) {
-            return;
-        }
-        auto cursor = featureClass->search();
-        auto renderer = rendered->renderer();
-        auto feature = cursor ? cursor->next() : nullptr;
-        if (!feature || !renderer) {
-            return;  // no feature: the fresh colours stay
-        }
-        auto symbol = renderer->symbolForFeature(*feature);
         auto marker = symbol ? symbol->asMarkerSymbol() : nullptr;
         if (!marker) {
-            return;  // not drawn as a marker: black as for a layer without features
+            return;  // no feature, or not drawn as a marker: the fresh colours stay
         }
         const Rgb colour = marker->color();
+        const bool outlined = marker->isOutlined();
+        const Rgb border = outlined ? marker->outlineColor() : colour;
+        const float width = outlined ? static_cast<float>(marker->outlineSize()) : 0.0f;
         record.FillColor = colour;
-        if (marker->isOutlined()) {
-            record.BorderColor = marker->outlineColor();
-            record.LineWidth = static_cast<float>(marker->outlineSize());
-        } else {
-            record.BorderColor = colour;
-            record.LineWidth = 0;
-        }
+        record.BorderColor = border;
+        record.LineWidth = width;
     } catch (const host::HostError&) {
-        // A layer that cannot be read keeps the colours it has; the export reports it.
+        // A symbol that cannot be read leaves the fresh colours.
     }
 }
 
