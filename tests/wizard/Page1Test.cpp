@@ -323,10 +323,23 @@ TEST_F(Page1, StyleOptionsAndTheStyleDialog) {
     EXPECT_TRUE(presetChecked);
     // The page turns events on again itself, so the wizard does not go dead.
     EXPECT_TRUE(context.vars.EventsEnabled);
+    EXPECT_EQ(base.FillColor, Red);  // the close wrote nothing
+    EXPECT_FLOAT_EQ(base.LineWidth, 2.5f);
 
-    // A custom style set meanwhile...
-    base.FillColor = Teal;
-    base.LineWidth = 7;
+    // A custom style chosen in the dialog and confirmed with OK.
+    desktop->setModalScript("StyleSelectorForm", [&](forms::Form& dialog) {
+        desktop->queueColor(Teal);
+        dialog["FillColorButton"].userClick();
+        desktop->queueColor(Red);
+        dialog["BorderColorButton"].userClick();
+        dialog["LineWidthTextBox"].userType("7");
+        dialog["OKButton"].userClick();
+    });
+    p1("ChooseStyleButton").userClick();
+    EXPECT_EQ(base.FillColor, Teal);
+    EXPECT_EQ(base.BorderColor, Red);
+    EXPECT_FLOAT_EQ(base.LineWidth, 27.f);  // "2" then "7"
+    EXPECT_TRUE(context.vars.EventsEnabled);
 
     // Back to the current style: the stored symbol's colours and width return.
     p1("CurrentStyleButton").userClick();

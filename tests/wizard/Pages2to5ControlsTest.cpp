@@ -170,7 +170,7 @@ TEST_F(PageControls, StyleDialogStartsInItsDesignState) {
     EXPECT_TRUE(dialog["OKButton"].isDefault());
     EXPECT_FALSE(dialog["CancelButton"].isCancel());
     EXPECT_EQ(dialog["LineWidthTextBox"].text(), "");
-    EXPECT_EQ(dialog["LineWidthTextBox"].maxLength(), 0);
+    EXPECT_EQ(dialog["LineWidthTextBox"].maxLength(), StyleSelectorForm::WidthDigits);
 }
 
 }  // namespace
