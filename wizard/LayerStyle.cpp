@@ -1,5 +1,7 @@
 #include "wizard/LayerStyle.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +11,16 @@
 namespace qv {
 
 namespace {
+
+// The host's double-precision width in the record's single precision; a value beyond it is
+// held at its largest, not left to an undefined conversion.
+float toWidth(double width) {
+    if (std::isnan(width)) {
+        return 0;
+    }
+    return static_cast<float>(
+        std::clamp(width, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
 
 // Fill style of a stored fill symbol; nothing changes when the symbol cannot be read.
 template <class Record>
@@ -22,7 +34,7 @@ void readFillStyle(Record& record) {
         float width = 0;
         if (auto outline = record.LayerSymbol->outline()) {
             border = outline->color();
-            width = static_cast<float>(outline->width());
+            width = toWidth(outline->width());
         }
         record.FillColor = fill;
         record.BorderColor = border;
@@ -107,7 +119,7 @@ void readCurrentStyle(LineLayer& record) {
     }
     try {
         const Rgb color = record.LayerSymbol->color();
-        const auto width = static_cast<float>(record.LayerSymbol->width());
+        const float width = toWidth(record.LayerSymbol->width());
         record.LineColor = color;
         record.LineWidth = width;
     } catch (const host::HostError&) {

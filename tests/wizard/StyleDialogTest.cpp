@@ -386,6 +386,10 @@ TEST_F(StyleOptions, RecordsWithoutAStoredSymbol) {
     readCurrentStyle(line);
     EXPECT_EQ(line.LineColor, Teal);
     EXPECT_FLOAT_EQ(line.LineWidth, 1.25f);
+    // A width beyond single precision is held at its largest.
+    line.LayerSymbol = fake::lineSymbol(Teal, 1e300);
+    readCurrentStyle(line);
+    EXPECT_EQ(line.LineWidth, FLT_MAX);
 }
 
 }  // namespace
