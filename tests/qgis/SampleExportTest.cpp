@@ -60,9 +60,7 @@ protected:
     std::string folder;
 };
 
-// Disabled until pages 2 to 5 handle their list and button events; then run it once with
-// QV_UPDATE_GOLDEN=1, check the files and keep them.
-TEST_F(SampleExport, DISABLED_WalkingTheWizardWritesTheGoldenFiles) {
+TEST_F(SampleExport, WalkingTheWizardWritesTheGoldenFiles) {
     auto& about = context.form<AboutForm>();
     about.Frame().setVisible(true);
     about["ContinueButton"].userClick();
@@ -81,7 +79,9 @@ TEST_F(SampleExport, DISABLED_WalkingTheWizardWritesTheGoldenFiles) {
     ASSERT_EQ(context.vars.BaseLayer.AttributeGroups.size(), 2u);
     on(1, "NextButton").userClick();
 
-    // Page 2: the lakes as background polygons, the orthophoto as local image.
+    // Page 2: local images mode, the lakes as background polygons, the orthophoto as image.
+    on(2, "LocalImagesButton").userClick();
+    ASSERT_TRUE(context.vars.Background.UseLocalImages);
     pick(2, "AvailablePolygonLayersComboBox", "Lakes");
     on(2, "AddPolygonButton").userClick();
     on(2, "IncludedPolygonsListBox").userSelectRow(0);
