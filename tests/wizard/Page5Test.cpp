@@ -391,6 +391,28 @@ TEST_F(Page5, ChooseOpensTheStyleDialogPresetFromTheRecord) {
     EXPECT_THAT(desktop->events(desktop::RecordedEvent::Kind::Modal), IsEmpty());
 }
 
+TEST_F(Page5, ShowingAnotherGroupStoresNothingAndARecordLoadsAgainAfterwards) {
+    p5("NewGroupButton").userClick();
+    addLayer("Towns");
+    p5("ImageStyleButton").userClick();
+    p5("ImageFileTextBox").userType("pin.gif");
+    pickFields({1});
+
+    p5("GroupNumComboBox").userSelectRow(0);
+    EXPECT_TRUE(p5("OvalStyleButton").value());
+    EXPECT_THAT(p5("AddFieldsListBox").items(), IsEmpty());
+    EXPECT_THAT(p5("URLComboBox").items(), IsEmpty());
+    p5("GroupNumComboBox").userSelectRow(1);
+    EXPECT_EQ(layer(0, 1).SymbolKind, 2);
+    EXPECT_EQ(layer(0, 1).ImageFile, "pin.gif");
+    EXPECT_THAT(layer(0, 1).AddFields, ElementsAre("POP"));
+
+    p5("IncludedListBox").userSelectRow(0);
+    EXPECT_TRUE(p5("ImageStyleButton").value());
+    EXPECT_EQ(p5("ImageFileTextBox").text(), "pin.gif");
+    EXPECT_TRUE(p5("AddFieldsListBox").selected(1));
+}
+
 TEST_F(Page5, NothingIsStoredWhileEventsAreOffOrNoRowIsSelected) {
     addLayer("Towns");
     addLayer("Wells");
