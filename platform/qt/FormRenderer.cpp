@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -138,7 +139,17 @@ QWidget* FormRenderer::createWidget(Control& control) {
             break;
         }
         case ControlKind::Frame:
-            widget = new QGroupBox(root_);
+            if (control.caption().empty() &&
+                std::min(control.rect().width, control.rect().height) <= 8) {
+                // A thin frame without caption is a divider: draw it as a line.
+                auto* line = new QFrame(root_);
+                line->setFrameShape(control.rect().width >= control.rect().height ? QFrame::HLine
+                                                                                  : QFrame::VLine);
+                line->setFrameShadow(QFrame::Sunken);
+                widget = line;
+            } else {
+                widget = new QGroupBox(root_);
+            }
             break;
         case ControlKind::TextBox: {
             auto* edit = new QLineEdit(root_);
@@ -364,7 +375,9 @@ void FormRenderer::apply(Control& control, Property what) {
                     static_cast<QLabel*>(widget)->setText(qs(control.caption()));
                     break;
                 case ControlKind::Frame:
-                    static_cast<QGroupBox*>(widget)->setTitle(qs(control.caption()));
+                    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+                        box->setTitle(qs(control.caption()));
+                    }
                     break;
                 case ControlKind::Picture:
                     applyPicture(control, widget);
