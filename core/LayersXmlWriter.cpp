@@ -254,7 +254,8 @@ private:
         proj += R"(<proj id="4326"><typ>)";
         proj += GetProjectionKind(refName);
         proj += "</typ><zon>";
-        proj += GetUtmZone(refName);
+        // The zone is a piece of the host's name for the system, which may hold "&" or "<".
+        appendEscapedXml(proj, GetUtmZone(refName));
         proj += "</zon></proj>";
         frame_.writeLine(proj);
 

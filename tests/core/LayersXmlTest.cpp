@@ -343,6 +343,18 @@ TEST_F(LayersXmlTest, ExtentLinesFollowTheScaleRule) {
     }
 }
 
+// The zone is cut from the host's name for the system: markup in it must not break the file.
+TEST_F(LayersXmlTest, ProjectionZoneIsEscaped) {
+    map = std::make_shared<fake::Map>(fake::sr("Survey UTM <A&B>_Z<1>"));
+    vars().FocusMap = map;
+    useExtent({0, 0, 8000, 5000});
+    WriteLayersXml(context);
+    const auto lines = written();
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[11], R"(<proj id="4326"><typ>UTM</typ><zon>Z&lt;1&gt;</zon></proj>)");
+    EXPECT_EQ(logLines().back(), kDone);
+}
+
 TEST_F(LayersXmlTest, ImageServersInImageServerMode) {
     auto& background = vars().Background;
     background.UseLocalImages = false;
