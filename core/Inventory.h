@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ConverterContext.h"
+#include "core/LayerKinds.h"
 
 namespace qv {
 
@@ -17,6 +19,9 @@ std::int16_t FindLayerIndexByName(const ArcGISVariables& vars, const std::string
 // Index of the first field whose display name equals `name` (case-sensitive); -1 when none
 // does; 0 when no field list is given.
 std::int16_t FindFieldIndexByName(const std::string& name, const host::LayerFields* fields);
+
+// layerNamesOfKind over FocusMap; none without a focused map.
+std::vector<std::string> FocusMapLayerNames(const ArcGISVariables& vars, LayerKind kind);
 
 // The preparations of the six pages and the base layer load of page 1.
 void PrepareStep1Page(ConverterContext& context);

@@ -43,14 +43,6 @@ bool inspect(host::Layer& layer, LayerKind kind) {
 
 }  // namespace
 
-bool isLayerOfKind(host::Layer& layer, LayerKind kind) {
-    try {
-        return inspect(layer, kind);
-    } catch (const host::HostError&) {
-        return false;
-    }
-}
-
 std::vector<std::string> layerNamesOfKind(const host::Map& map, LayerKind kind) {
     std::vector<std::string> names;
     int count = 0;

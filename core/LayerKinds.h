@@ -19,10 +19,6 @@ enum class LayerKind {
     Raster,   // raster layer
 };
 
-// Whether the layer is of that kind. Never throws: a layer whose inspection fails at any
-// step (its data source missing, a failing call) is of no kind.
-bool isLayerOfKind(host::Layer& layer, LayerKind kind);
-
 // The names of the map's top-level layers of that kind, in map order, duplicates included.
 // A layer that cannot be inspected or named is left out and the walk goes on.
 std::vector<std::string> layerNamesOfKind(const host::Map& map, LayerKind kind);

@@ -29,4 +29,11 @@ std::int16_t FindFieldIndexByName(const std::string& name, const host::LayerFiel
     return -1;
 }
 
+std::vector<std::string> FocusMapLayerNames(const ArcGISVariables& vars, LayerKind kind) {
+    if (!vars.FocusMap) {
+        return {};
+    }
+    return layerNamesOfKind(*vars.FocusMap, kind);
+}
+
 }  // namespace qv

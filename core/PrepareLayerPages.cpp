@@ -12,13 +12,6 @@ namespace qv {
 
 namespace {
 
-std::vector<std::string> layersOf(const ConverterContext& context, LayerKind kind) {
-    if (!context.vars.FocusMap) {
-        return {};
-    }
-    return layerNamesOfKind(*context.vars.FocusMap, kind);
-}
-
 void addAll(forms::Control& list, const std::vector<std::string>& entries) {
     for (const auto& entry : entries) {
         list.addItem(entry);
@@ -53,7 +46,7 @@ bool prepareGroupedPage(ConverterContext& context, forms::Form& page, Step& reco
 
     auto& available = page["AvailableListBox"];
     available.clear();
-    addAll(available, layersOf(context, kind));
+    addAll(available, FocusMapLayerNames(context.vars, kind));
 
     page["NameComboBox"].clear();
     page["GroupNameTextBox"].setText("Foreground");
@@ -72,7 +65,7 @@ void PrepareStep2Page(ConverterContext& context) {
 
     auto& polygons = page["AvailablePolygonLayersComboBox"];
     if (polygons.listCount() == 0) {
-        addAll(polygons, layersOf(context, LayerKind::Polygon));
+        addAll(polygons, FocusMapLayerNames(context.vars, LayerKind::Polygon));
         if (polygons.listCount() != 0) {
             polygons.setListIndex(0);
             page["AddPolygonButton"].setEnabled(true);
@@ -82,7 +75,7 @@ void PrepareStep2Page(ConverterContext& context) {
 
     auto& images = page["AvailableImageLayersComboBox"];
     if (images.listCount() == 0) {
-        addAll(images, layersOf(context, LayerKind::Raster));
+        addAll(images, FocusMapLayerNames(context.vars, LayerKind::Raster));
         if (images.listCount() != 0) {
             images.setListIndex(0);
             page["AddImageButton"].setEnabled(true);

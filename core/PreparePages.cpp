@@ -12,18 +12,6 @@ namespace {
 constexpr const char* NotDefined = "-not defined-";
 constexpr const char* NotSpecified = "-not specified-";
 
-std::vector<std::string> layerNames(const ArcGISVariables& vars, LayerKind kind) {
-    if (!vars.FocusMap) {
-        return {};
-    }
-    try {
-        return layerNamesOfKind(*vars.FocusMap, kind);
-    } catch (const host::HostError&) {
-        // The map itself cannot be walked: nothing to offer.
-        return {};
-    }
-}
-
 void addAll(forms::Control& list, const std::vector<std::string>& entries) {
     for (const auto& entry : entries) {
         list.addItem(entry);
@@ -145,7 +133,7 @@ void PrepareStep1Page(ConverterContext& context) {
     auto& page = context.form<ArcGISConverterStep1Form>();
     auto& baseLayer = page["BaseLayerComboBox"];
     if (baseLayer.listCount() == 0) {
-        addAll(baseLayer, layerNames(context.vars, LayerKind::Polygon));
+        addAll(baseLayer, FocusMapLayerNames(context.vars, LayerKind::Polygon));
         page["NameComboBox"].clear();
         page["URLComboBox"].clear();
         if (baseLayer.listCount() > 0) {
@@ -190,7 +178,7 @@ void PrepareStep6Page(ConverterContext& context) {
     }
     auto& extent = page["MapExtentComboBox"];
     if (extent.listCount() == 0) {
-        addAll(extent, layerNames(context.vars, LayerKind::Extent));
+        addAll(extent, FocusMapLayerNames(context.vars, LayerKind::Extent));
         const auto* page1 = context.loaded<ArcGISConverterStep1Form>();
         if (extent.listCount() > 0 && page1 && (*page1)["BaseLayerComboBox"].listIndex() != -1) {
             extent.setText((*page1)["BaseLayerComboBox"].text());
