@@ -59,14 +59,13 @@ void writeBaseLayer(WriterFrame& w) {
     while (std::shared_ptr<host::Feature> feature = v.CurrentFeatureCursor->next()) {
         v.CurrentFeature = feature;
         name.clear();
+        appendFieldText(name, *feature, nameField.index(fields.get()), point);
         std::shared_ptr<host::Geometry> shape = feature->shape();
         if (!shape || shape->isEmpty()) {
-            appendFieldText(name, *feature, nameField.index(fields.get()), point);
             w.skip("base polygon", name);
             w.step();
             continue;
         }
-        appendFieldText(name, *feature, nameField.index(fields.get()), point);
 
         std::string& line = w.newLine();
         line += "<r><name>";
