@@ -103,22 +103,12 @@ void writeLayerFile(WriterFrame& w, const LayerFile& file, const Family& family)
     w.endRange();
 }
 
-template <class Layers>
-bool holdsLayer(const Layers& layers) {
-    for (const auto& group : layers.Groups) {
-        if (!group.Layers.empty()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The Foreground group's layers by position, then the optional groups' by FileNumber.
 template <class Layers>
 void writeGroupedLayers(WriterFrame& w, const Layers& layers, std::string_view foregroundPrefix,
                         std::string_view optionalPrefix, std::string_view foregroundKind,
                         std::string_view optionalKind, const Family& family) {
-    if (!holdsLayer(layers)) {
+    if (!HoldsLayer(layers)) {
         return;
     }
     w.addStartLine();
@@ -126,14 +116,11 @@ void writeGroupedLayers(WriterFrame& w, const Layers& layers, std::string_view f
         const auto& group = layers.Groups[g];
         for (std::size_t j = 0; j < group.Layers.size(); ++j) {
             const auto& record = group.Layers[j];
-            const std::int64_t number = g == 0 ? static_cast<std::int64_t>(j)
-                                               : static_cast<std::int64_t>(record.FileNumber);
-            std::string fileName(g == 0 ? foregroundPrefix : optionalPrefix);
-            fileName += InvariantText(number);
-            fileName += ".xml";
             writeLayerFile(w,
                            LayerFile{record.LayerName, record.NameField, record.UrlField,
-                                     std::move(fileName), g == 0 ? foregroundKind : optionalKind},
+                                     GroupedLayerFileName(foregroundPrefix, optionalPrefix, g, j,
+                                                          record.FileNumber),
+                                     g == 0 ? foregroundKind : optionalKind},
                            family);
         }
     }

@@ -180,6 +180,15 @@ void ReadLayerSpatialRef(ArcGISVariables& vars) {
     vars.LayerSpatialRef = std::move(ref);
 }
 
+std::string GroupedLayerFileName(std::string_view foregroundPrefix, std::string_view optionalPrefix,
+                                 std::size_t g, std::size_t j, std::int16_t fileNumber) {
+    std::string fileName(g == 0 ? foregroundPrefix : optionalPrefix);
+    appendInvariant(fileName,
+                    g == 0 ? static_cast<std::int64_t>(j) : static_cast<std::int64_t>(fileNumber));
+    fileName += ".xml";
+    return fileName;
+}
+
 bool UrlFieldSet(const std::string& urlField) {
     return !urlField.empty() && urlField != "-not defined-";
 }

@@ -11,6 +11,7 @@
 //  - the progress protocol (beginRange, step, endRange) and the log-line protocol
 //    (addStartLine, complete) as the log window shows them.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -119,6 +120,22 @@ private:
 void FindFeatureLayer(ArcGISVariables& vars, const std::string& layerName);
 // LayerGeoDataset and LayerSpatialRef of CurrentLayer; HostError when it has none.
 void ReadLayerSpatialRef(ArcGISVariables& vars);
+
+// Whether any group of a page's record holds a layer.
+template <class Layers>
+bool HoldsLayer(const Layers& layers) {
+    for (const auto& group : layers.Groups) {
+        if (!group.Layers.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The file of layer j of group g: a Foreground layer is named by its position, an
+// optional-group layer by its FileNumber.
+std::string GroupedLayerFileName(std::string_view foregroundPrefix, std::string_view optionalPrefix,
+                                 std::size_t g, std::size_t j, std::int16_t fileNumber);
 
 // A URL field is set when it is neither empty nor "-not defined-".
 bool UrlFieldSet(const std::string& urlField);

@@ -122,11 +122,7 @@ void writePointFile(WriterFrame& w, const PointLayer& record, std::string fileNa
 void WritePointLayersXml(ConverterContext& context) {
     WriterFrame::Run(context, PointTexts, [](WriterFrame& w) {
         const Step5Data& layers = w.vars().PointLayers;
-        bool any = false;
-        for (const PointGroup& group : layers.Groups) {
-            any = any || !group.Layers.empty();
-        }
-        if (!any) {
+        if (!HoldsLayer(layers)) {
             return;
         }
         w.addStartLine();
@@ -134,9 +130,7 @@ void WritePointLayersXml(ConverterContext& context) {
             const PointGroup& group = layers.Groups[g];
             for (std::size_t j = 0; j < group.Layers.size(); ++j) {
                 const PointLayer& record = group.Layers[j];
-                const std::int64_t number = g == 0 ? static_cast<std::int64_t>(j)
-                                                   : static_cast<std::int64_t>(record.FileNumber);
-                writePointFile(w, record, (g == 0 ? "fp" : "p") + InvariantText(number) + ".xml");
+                writePointFile(w, record, GroupedLayerFileName("fp", "p", g, j, record.FileNumber));
             }
         }
         w.complete();
