@@ -145,6 +145,8 @@ bool UrlFieldSet(const std::string& urlField);
 class FieldLookup {
 public:
     explicit FieldLookup(const std::string& name) : name_(name) {}
+    // The name is held by reference: it must outlive the lookup.
+    explicit FieldLookup(std::string&&) = delete;
     std::int16_t index(const host::LayerFields* fields);
 
 private:
