@@ -225,7 +225,7 @@ void ArcGisConverterStep5Form::readMarkerStyle(PointLayer& record) {
         const Rgb colour = marker->color();
         const bool outlined = marker->isOutlined();
         const Rgb border = outlined ? marker->outlineColor() : colour;
-        const float width = outlined ? static_cast<float>(marker->outlineSize()) : 0.0f;
+        const float width = outlined ? widthFromHost(marker->outlineSize()) : 0.0f;
         record.FillColor = colour;
         record.BorderColor = border;
         record.LineWidth = width;

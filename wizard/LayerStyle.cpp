@@ -12,16 +12,6 @@ namespace qv {
 
 namespace {
 
-// The host's double-precision width in the record's single precision; a value beyond it is
-// held at its largest, not left to an undefined conversion.
-float toWidth(double width) {
-    if (std::isnan(width)) {
-        return 0;
-    }
-    return static_cast<float>(
-        std::clamp(width, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
-}
-
 // Fill style of a stored fill symbol; nothing changes when the symbol cannot be read.
 template <class Record>
 void readFillStyle(Record& record) {
@@ -34,7 +24,7 @@ void readFillStyle(Record& record) {
         float width = 0;
         if (auto outline = record.LayerSymbol->outline()) {
             border = outline->color();
-            width = toWidth(outline->width());
+            width = widthFromHost(outline->width());
         }
         record.FillColor = fill;
         record.BorderColor = border;
@@ -99,6 +89,15 @@ void openDialog(ConverterContext& context, const Preset& preset) {
 
 }  // namespace
 
+float widthFromHost(double width) {
+    if (std::isnan(width)) {
+        return 0;
+    }
+    // Held at the largest float, not left to an undefined conversion.
+    return static_cast<float>(
+        std::clamp(width, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
 void readCurrentStyle(Step1Data& record) {
     readFillStyle(record);
 }
@@ -119,7 +118,7 @@ void readCurrentStyle(LineLayer& record) {
     }
     try {
         const Rgb color = record.LayerSymbol->color();
-        const float width = toWidth(record.LayerSymbol->width());
+        const float width = widthFromHost(record.LayerSymbol->width());
         record.LineColor = color;
         record.LineWidth = width;
     } catch (const host::HostError&) {

@@ -15,6 +15,10 @@ namespace qv {
 
 class ConverterContext;
 
+// A width or size that the host gives as a double, in the records' single precision: NaN
+// gives 0, a value beyond single precision is held at its largest.
+float widthFromHost(double width);
+
 // --- Current style from the stored symbol (LayerSymbol) ---
 // Fill records: fill := symbol colour; with an outline, outline colour and width from it,
 // without one, outline := fill colour and width 0. A record without a stored symbol keeps

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <cfloat>
 
 #include "core/Inventory.h"
 #include "tests/wizard/WizardFixture.h"
@@ -450,6 +451,24 @@ TEST_F(Page5, NothingIsStoredWhileEventsAreOffOrNoRowIsSelected) {
     edit();
     expectUnchanged("no row");
     EXPECT_THAT(desktop->events(desktop::RecordedEvent::Kind::Modal), IsEmpty());
+}
+
+using Page5HostSizes = WizardFixture;
+
+TEST_F(Page5HostSizes, AMarkerOutlineBeyondSinglePrecisionIsHeldAtItsLargest) {
+    map->addLayer("Giant", host::ShapePoint)
+        .field("NAME")
+        .marker(Red, Navy, 1e300)
+        .feature(fake::point(1, 1), {"G"});
+    StartWizard(context);
+    PrepareStep5Page(context);
+    auto& page = context.form<ArcGisConverterStep5Form>();
+    page["AvailableListBox"].userSelectRow(0);
+    page["AddLayerButton"].userClick();
+    const auto& layers = context.vars.PointLayers.Groups.at(0).Layers;
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].BorderColor, Navy);
+    EXPECT_EQ(layers[0].LineWidth, FLT_MAX);
 }
 
 }  // namespace
