@@ -12,10 +12,7 @@ namespace {
 
 constexpr const char* FrameName = "PolygonFrame";
 
-// Columns inside the frame: available list, included list, layer editors.
-constexpr int AvailableLeft = 16;
-constexpr int IncludedLeft = 232;
-constexpr int ListWidth = 200;
+// The column of the layer editors, right of the lists.
 constexpr int EditorLeft = 452;
 constexpr int EditorWidth = 236;
 
@@ -37,34 +34,8 @@ ArcGisConverterStep3Form::ArcGisConverterStep3Form(ConverterContext& context)
     add(FrameName, ControlKind::Frame, {ContentLeft, ContentTop, ContentWidth, ContentHeight})
         .setCaption("Define Area Layers");
 
-    // Groups.
-    put(*this, "GroupListLabel", ControlKind::Label, {16, 28, 90, 18}, "Group ID :");
-    put(*this, "GroupNumComboBox", ControlKind::ComboBox, {110, 26, 120, 21}, {},
-        "Foreground: layers will always show on the map; optional: users will be able to turn "
-        "layers on/off from the menu");
-    put(*this, "GroupNameLabel", ControlKind::Label, {246, 28, 92, 18}, "Group Name :");
-    put(*this, "GroupNameTextBox", ControlKind::TextBox, {342, 26, 200, 21}, {},
-        "You can change names of optional groups; they will show in the menu");
-    put(*this, "NewGroupButton", ControlKind::CommandButton, {556, 24, 64, 25}, "New",
-        "Add a new optional group of layers");
-    put(*this, "RemoveGroupButton", ControlKind::CommandButton, {628, 24, 64, 25}, "Remove",
-        "Remove current optional group")
-        .setEnabled(false);
-
-    // Layers of the shown group.
-    put(*this, "AvailableLabel", ControlKind::Label, {AvailableLeft, 64, ListWidth, 18},
-        "Available layers :");
-    put(*this, "AvailableListBox", ControlKind::ListBox, {AvailableLeft, 84, ListWidth, 320}, {},
-        "List of available polygon layers");
-    put(*this, "AddLayerButton", ControlKind::CommandButton, {AvailableLeft, 412, ListWidth, 26},
-        "Add Layer", "Add one or more highlighted layers to the group");
-    put(*this, "IncludeLabel", ControlKind::Label, {IncludedLeft, 64, ListWidth, 18},
-        "Included layers :");
-    put(*this, "IncludedListBox", ControlKind::ListBox, {IncludedLeft, 84, ListWidth, 320}, {},
-        "Layers included in the current group");
-    put(*this, "RemoveLayerButton", ControlKind::CommandButton, {IncludedLeft, 412, ListWidth, 26},
-        "Remove Layer", "Remove one or more highlighted layers from the group")
-        .setEnabled(false);
+    addGroupControls(*this, FrameName, "Add a new optional group of layers",
+                     "List of available polygon layers");
 
     // Editors of the selected layer.
     put(*this, "LayerNameLabel", ControlKind::Label, {EditorLeft, 64, EditorWidth, 18},

@@ -35,6 +35,11 @@ GroupPageRules areaPageRules();
 GroupPageRules linePageRules();
 GroupPageRules pointPageRules();
 
+// Adds the group row and the two layer lists with their buttons, in that focus order, into
+// `frame` of the page; the pages word only the New button's and the available list's tips.
+void addGroupControls(forms::Form& page, const char* frame, const char* newGroupTip,
+                      const char* availableTip);
+
 // The entry "-not defined-" that heads every URL-field list and stands for no URL field.
 inline constexpr const char* NotDefinedEntry = "-not defined-";
 
