@@ -1,9 +1,9 @@
 #include "wizard/ArcGisConverterStep2Form.h"
 
 #include "core/ConverterContext.h"
-#include "core/Inventory.h"
 #include "core/Settings.h"
 #include "wizard/CapabilitiesRequest.h"
+#include "wizard/LayerGroups.h"
 #include "wizard/LayerStyle.h"
 
 #include <filesystem>
@@ -18,7 +18,6 @@ namespace {
 constexpr const char* OuterFrame = "BackgroundImageFrame";
 constexpr const char* ModeFrame = "ImageLoadingFrame";
 constexpr const char* Tabs = "MultiPageControl";
-constexpr const char* NotDefined = "-not defined-";
 constexpr const char* CapabilitiesError = "Error sending Capabilities request";
 // Index of "0.2" in the opacity lists.
 constexpr int DefaultOpacityEntry = 2;
@@ -347,31 +346,15 @@ BackgroundPolygon* ArcGisConverterStep2Form::selectedPolygon() {
 }
 
 void ArcGisConverterStep2Form::fillPolygonFieldLists(const std::string& layerName) {
-    auto& vars = context().vars;
     // A layer that offers no field list, or cannot be read, offers no field: the lists
     // must not keep another layer's fields to be chosen for this one.
-    std::vector<std::string> fields;
-    try {
-        if (vars.FocusMap) {
-            vars.CurrentLayer = vars.FocusMap->layer(FindLayerIndexByName(vars, layerName));
-            vars.CurrentLayerFields =
-                vars.CurrentLayer ? vars.CurrentLayer->asLayerFields() : nullptr;
-            if (vars.CurrentLayerFields) {
-                const int count = vars.CurrentLayerFields->fieldCount();
-                for (int i = 2; i < count; ++i) {
-                    fields.push_back(vars.CurrentLayerFields->field(i).displayName);
-                }
-            }
-        }
-    } catch (const host::HostError&) {
-        fields.clear();
-    }
+    const auto fields = offeredFieldNames(context().vars, layerName);
     auto& names = (*this)["NameComboBox"];
     auto& urls = (*this)["URLComboBox"];
     names.clear();
     urls.clear();
-    urls.addItem(NotDefined);
-    for (const auto& field : fields) {
+    urls.addItem(NotDefinedEntry);
+    for (const auto& field : fields.value_or(std::vector<std::string>{})) {
         names.addItem(field);
         urls.addItem(field);
     }
@@ -381,40 +364,18 @@ namespace {
 
 // The style of the layer's first feature; a layer without one (or that cannot be read)
 // gets a white fill with a thin black outline, so the writers always have a style.
-void readFirstFeatureStyle(ArcGISVariables& vars, BackgroundPolygon& record) {
+void readFirstFeatureStyle(const ArcGISVariables& vars, BackgroundPolygon& record) {
     record.LayerSymbol.reset();
     record.FillColor = Rgb::fromComponents(255, 255, 255);
     record.BorderColor = Rgb::fromComponents(0, 0, 0);
     record.LineWidth = 1;
+    const auto symbol = firstFeatureSymbol(vars, record.LayerName);
     try {
-        if (!vars.CurrentLayer) {
-            return;
-        }
-        vars.CurrentRenderedLayer = vars.CurrentLayer->asRenderedFeatureLayer();
-        if (!vars.CurrentRenderedLayer) {
-            return;
-        }
-        vars.CurrentFeatureClass = vars.CurrentRenderedLayer->featureClass();
-        if (!vars.CurrentFeatureClass) {
-            return;
-        }
-        vars.CurrentFeatureCursor = vars.CurrentFeatureClass->search();
-        vars.CurrentFeature = vars.CurrentFeatureCursor->next();
-        vars.CurrentFeatureCursor.reset();
-        if (!vars.CurrentFeature) {
-            return;
-        }
-        vars.CurrentRenderer = vars.CurrentRenderedLayer->renderer();
-        const std::shared_ptr<host::Symbol> symbol =
-            vars.CurrentRenderer ? vars.CurrentRenderer->symbolForFeature(*vars.CurrentFeature)
-                                 : nullptr;
         record.LayerSymbol = symbol ? symbol->asFillSymbol() : nullptr;
-        readCurrentStyle(record);
     } catch (const host::HostError&) {
-        // Keeps what was read so far.
+        return;
     }
-    vars.CurrentFeatureCursor.reset();
-    vars.CurrentFeature.reset();
+    readCurrentStyle(record);
 }
 
 }  // namespace

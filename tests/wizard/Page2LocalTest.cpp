@@ -179,6 +179,22 @@ TEST_F(Page2Local, APolygonLayerWithoutFeaturesGetsAPlainStyle) {
     EXPECT_EQ(record.StyleKind, 0);
 }
 
+TEST_F(Page2Local, ALayerThatCannotBeLookedUpGetsThePlainStyleNotAnEarlierLayers) {
+    // What an earlier page left as the current layer must not lend its style.
+    context.vars.CurrentLayer = map->layer(0);
+    localMode();
+    map->failures().failOn("Map.layer");
+    addPolygon("Lakes");
+    ASSERT_EQ(background().PolygonCount(), 1);
+    const auto& record = background().Polygons[0];
+    EXPECT_FALSE(record.LayerSymbol);
+    EXPECT_EQ(record.FillColor, White);
+    EXPECT_EQ(record.BorderColor, Black);
+    EXPECT_FLOAT_EQ(record.LineWidth, 1.f);
+    EXPECT_THAT(c("NameComboBox").items(), IsEmpty());
+    EXPECT_THAT(c("URLComboBox").items(), ElementsAre("-not defined-"));
+}
+
 TEST_F(Page2Local, FieldBoxesStoreIntoTheSelectedRecord) {
     localMode();
     addPolygon("Districts");
