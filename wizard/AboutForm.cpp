@@ -2,9 +2,8 @@
 
 #include "core/ConverterContext.h"
 #include "core/QuarvelConverter.h"
-#include "core/Settings.h"
 #include "core/StartWizard.h"
-#include "platform/fso/FileSystemObject.h"
+#include "wizard/WizardPage.h"
 
 namespace qv {
 
@@ -79,12 +78,7 @@ std::string AboutForm::helpMissingText(const std::string& path) {
 
 void AboutForm::HelpButton_Click() {
     const std::string path = helpPath();
-    if (fso::FileSystemObject().FileExists(path)) {
-        // The path is one argument: no shell ever reads it.
-        context().desktop().startProgram({helpOpener(), path});
-    } else {
-        context().desktop().messageBox(helpMissingText(path), desktop::MessageButtons::Ok, "");
-    }
+    openHelpPage(context(), path, helpMissingText(path));
 }
 
 }  // namespace qv

@@ -85,11 +85,16 @@ std::string WizardPage::helpMissingText(const std::string& path) const {
 
 void WizardPage::HelpButton_Click() {
     const std::string path = helpPath();
+    openHelpPage(context(), path, helpMissingText(path));
+}
+
+void openHelpPage(ConverterContext& context, const std::string& path,
+                  const std::string& missingText) {
     if (fso::FileSystemObject().FileExists(path)) {
         // The path is one argument: no shell ever reads it.
-        context().desktop().startProgram({helpOpener(), path});
+        context.desktop().startProgram({helpOpener(), path});
     } else {
-        context().desktop().messageBox(helpMissingText(path), desktop::MessageButtons::Ok, "");
+        context.desktop().messageBox(missingText, desktop::MessageButtons::Ok, "");
     }
 }
 

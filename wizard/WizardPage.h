@@ -67,6 +67,11 @@ private:
     int number_;
 };
 
+// Opens the help page at `path` with the help opener, or shows `missingText` when it does not
+// exist. The welcome box and every page use it.
+void openHelpPage(ConverterContext& context, const std::string& path,
+                  const std::string& missingText);
+
 // The page of that number (1 to 6), created on first use; nullptr from loadedWizardPage
 // when it is not loaded.
 WizardPage& wizardPage(ConverterContext& context, int number);
