@@ -574,12 +574,16 @@ ServerComponent* ArcGisConverterStep2Form::selectedComponent() {
     return &service->Servers[row];
 }
 
-void ArcGisConverterStep2Form::resetComponentBoxes() {
-    auto& self = *this;
+void ArcGisConverterStep2Form::clearComponentTexts() {
     for (const char* box : {"ServerHostTextBox", "ServerServiceTextBox", "ServerLayersTextBox",
                             "ServerLegendTextBox"}) {
-        self[box].setText("");
+        (*this)[box].setText("");
     }
+}
+
+void ArcGisConverterStep2Form::resetComponentBoxes() {
+    auto& self = *this;
+    clearComponentTexts();
     auto& output = self["OutputComboBox"];
     if (output.listCount() > 0) {
         output.setListIndex(0);
@@ -642,10 +646,7 @@ void ArcGisConverterStep2Form::ImageServiseListComboBox_Change() {
     for (std::size_t i = 1; i <= service->Servers.size(); ++i) {
         components.addItem(numberText(i));
     }
-    for (const char* box : {"ServerHostTextBox", "ServerServiceTextBox", "ServerLayersTextBox",
-                            "ServerLegendTextBox"}) {
-        self[box].setText("");
-    }
+    clearComponentTexts();
     vars.EventsEnabled = true;
     if (components.listCount() > 0) {
         components.setListIndex(0);  // loads the component
@@ -712,10 +713,7 @@ void ArcGisConverterStep2Form::RemoveServiceButton_Click() {
     list.setListIndex(-1);
     self["ServiceCaptionTextBox"].setText("");
     self["ServerNumberComboBox"].clear();
-    for (const char* box : {"ServerHostTextBox", "ServerServiceTextBox", "ServerLayersTextBox",
-                            "ServerLegendTextBox"}) {
-        self[box].setText("");
-    }
+    clearComponentTexts();
     for (const char* button : {"RemoveServiceButton", "NewServerCommandButton", "CapabilityButton",
                                "RemoveServerCommandButton"}) {
         self[button].setEnabled(false);

@@ -79,6 +79,8 @@ private:
     ServerComponent* selectedComponent();
     // The polygon field lists refilled from the named layer.
     void fillPolygonFieldLists(const std::string& layerName);
+    // The host, service, layers and legend boxes emptied.
+    void clearComponentTexts();
     // The component boxes emptied, the output and opacity boxes at their defaults.
     void resetComponentBoxes();
     // Discards the key unless events are on and a component is selected.
