@@ -11,6 +11,15 @@ constexpr const char* ForegroundMessage =
     "Names of foreground layers are not retained and won't display in map menu.";
 constexpr const char* NoGroupMessage = "You need to add a new layer group first.";
 
+// The map layer that FindLayerIndexByName names; nullptr without a focused map or layers.
+std::shared_ptr<host::Layer> mapLayerNamed(const ArcGISVariables& vars, const std::string& name) {
+    if (!vars.FocusMap) {
+        return nullptr;
+    }
+    const int index = FindLayerIndexByName(vars, name);
+    return index < vars.FocusMap->layerCount() ? vars.FocusMap->layer(index) : nullptr;
+}
+
 }  // namespace
 
 void addGroupControls(forms::Form& page, const char* frame, const char* newGroupTip,
@@ -76,15 +85,8 @@ GroupPageRules pointPageRules() {
 
 std::optional<std::vector<std::string>> offeredFieldNames(const ArcGISVariables& vars,
                                                           const std::string& layerName) {
-    if (!vars.FocusMap) {
-        return std::nullopt;
-    }
     try {
-        const int index = FindLayerIndexByName(vars, layerName);
-        if (index >= vars.FocusMap->layerCount()) {
-            return std::nullopt;  // an empty map
-        }
-        auto layer = vars.FocusMap->layer(index);
+        auto layer = mapLayerNamed(vars, layerName);
         auto fields = layer ? layer->asLayerFields() : nullptr;
         if (!fields) {
             return std::nullopt;
@@ -103,15 +105,8 @@ std::optional<std::vector<std::string>> offeredFieldNames(const ArcGISVariables&
 
 std::shared_ptr<host::Symbol> firstFeatureSymbol(const ArcGISVariables& vars,
                                                  const std::string& layerName) {
-    if (!vars.FocusMap) {
-        return nullptr;
-    }
     try {
-        const int index = FindLayerIndexByName(vars, layerName);
-        if (index >= vars.FocusMap->layerCount()) {
-            return nullptr;
-        }
-        auto layer = vars.FocusMap->layer(index);
+        auto layer = mapLayerNamed(vars, layerName);
         auto rendered = layer ? layer->asRenderedFeatureLayer() : nullptr;
         auto featureClass = rendered ? rendered->featureClass() : nullptr;
         if (!featureClass) {
