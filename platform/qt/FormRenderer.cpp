@@ -551,19 +551,25 @@ void FormRenderer::userAction(Control& control, const std::function<void()>& act
     }
     // Keeps the form alive through the action and the re-sync even if a handler unloads it.
     std::shared_ptr<forms::Form> keep = shared_ ? owner_.lock() : nullptr;
+    runHandlers(action);
+    if (attached()) {
+        applyAll(control);
+    }
+}
+
+void FormRenderer::runHandlers(const std::function<void()>& action) {
     ++busy_;
     struct Done {
         int& busy;
         ~Done() { --busy; }
     } done{busy_};
+    // An exception must not unwind through Qt's event handling.
     try {
         action();
     } catch (const std::exception& error) {
-        // An exception must not unwind through Qt's event handling.
         qWarning("Quarvel: %s", error.what());
-    }
-    if (attached()) {
-        applyAll(control);
+    } catch (...) {
+        qWarning("Quarvel: a handler failed");
     }
 }
 
@@ -617,13 +623,7 @@ bool FormRenderer::filterKeyEvent(Control& control, QWidget* widget, QEvent* eve
         }
         std::shared_ptr<forms::Form> keep = shared_ ? owner_.lock() : nullptr;
         bool passed = false;
-        ++busy_;
-        try {
-            passed = control.filterKey(code, shift, ch);
-        } catch (const std::exception& error) {
-            qWarning("Quarvel: %s", error.what());
-        }
-        --busy_;
+        runHandlers([&] { passed = control.filterKey(code, shift, ch); });
         if (!attached()) {
             return true;
         }

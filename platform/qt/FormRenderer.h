@@ -59,6 +59,8 @@ private:
     // Runs a user action on the control if the form is still there, then shows the
     // control's state again (the model may have refused the change the widget made).
     void userAction(forms::Control& control, const std::function<void()>& action);
+    // Runs handlers of the form as one of its events; no exception leaves it.
+    void runHandlers(const std::function<void()>& action);
     void resyncGroup(const forms::Control& option);
 
     bool filterKeyEvent(forms::Control& control, QWidget* widget, QEvent* event);

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/qt/QtKeys.h"
@@ -263,6 +264,42 @@ struct DigitBox : Form {
     std::vector<int> codes;
     int changes = 0;
 };
+
+// A handler that throws, whatever it throws, ends its own event only: nothing unwinds
+// through Qt, the widget shows the model again and the next event runs as usual.
+TEST(FailingHandlerTest, StaysInsideItsEvent) {
+    test::qtApp();
+    auto form = std::make_shared<Form>("FailingForm", "Failing", 200, 120);
+    auto& button = form->add("GoButton", ControlKind::CommandButton, {8, 8, 80, 26});
+    int clicks = 0;
+    button.onClick = [&clicks] {
+        if (++clicks == 1) {
+            throw std::runtime_error("no data source");
+        }
+    };
+    auto& check = form->add("OnCheckBox", ControlKind::CheckBox, {8, 40, 100, 20});
+    check.onClick = [] { throw 42; };
+    auto& box = form->add("WidthTextBox", ControlKind::TextBox, {8, 70, 100, 21});
+    box.onKeyDown = [](int&, int) { throw "filter"; };
+    QWidget root;
+    FormRenderer renderer(*form, &root);
+
+    auto* push = root.findChild<QPushButton*>("GoButton");
+    push->click();
+    EXPECT_FALSE(renderer.busy());
+    push->click();
+    EXPECT_EQ(clicks, 2);
+
+    root.findChild<QCheckBox*>("OnCheckBox")->click();
+    EXPECT_TRUE(check.value());
+    EXPECT_TRUE(root.findChild<QCheckBox*>("OnCheckBox")->isChecked());
+
+    auto* edit = root.findChild<QLineEdit*>("WidthTextBox");
+    test::sendKey(edit, Qt::Key_1, Qt::NoModifier, "1");
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(box.text(), "");
+    EXPECT_FALSE(renderer.busy());
+}
 
 TEST(KeyFilterTest, DigitFilterPassesMainDigitsOnlyWithTheOriginalsKeyCodes) {
     test::qtApp();
