@@ -140,6 +140,11 @@ public:
             const bool busy = window->renderer().busy();
             window->renderer().detach();
             window->onClose = nullptr;
+            if (QCoreApplication::instance() == nullptr) {
+                // The process-wide context ends at exit, after the application: a widget
+                // cannot be destroyed any more then, and the process takes it with it.
+                return;
+            }
             window->hide();
             if (busy) {
                 // Inside one of its own events: Qt deletes it once that event returns.

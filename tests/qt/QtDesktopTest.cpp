@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/qt/QtDesktopFactory.h"
@@ -183,6 +184,29 @@ TEST_F(QtDesktopTest, StartProgramPassesArgumentsWithoutAShell) {
     EXPECT_FALSE(QFile::exists("injected"));
     EXPECT_FALSE(desktop.startProgram({}));
     EXPECT_FALSE(desktop.startProgram({"/nonexistent/program"}));
+}
+
+// A frame released after the application ended (the library's own context ends at exit)
+// neither crashes nor touches the window any more.
+void releaseFrameAfterTheApplication() {
+    auto form = std::make_shared<Form>("Late", "Late", 100, 60);
+    QtDesktop desktop;
+    std::unique_ptr<desktop::ModelessFrame> frame;
+    {
+        int argc = 1;
+        char name[] = "test_qt";
+        char* argv[] = {name, nullptr};
+        QApplication app(argc, argv);
+        frame = desktop.createFrame(*form);
+        frame->setVisible(true);
+    }
+    frame.reset();
+    std::exit(0);
+}
+
+TEST(QtDesktopShutdownTest, FrameOutlivingTheApplicationIsReleasedQuietly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child makes its own application
+    EXPECT_EXIT(releaseFrameAfterTheApplication(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FileFilterTest, OriginalFilterBecomesQtFilter) {
