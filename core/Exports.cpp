@@ -1,6 +1,7 @@
 // The C entry points of libquarvel.so, as an in-process command server offers them, plus one
 // for tests (QuarvelUseDesktopForTesting). Everything else in the library is hidden.
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -21,7 +22,13 @@ std::shared_ptr<desktop::DesktopServices> chooseDesktop() {
     if (std::shared_ptr<desktop::DesktopServices> qt = qtui::makeDesktopIfGui()) {
         return qt;
     }
-    return std::make_shared<desktop::HeadlessDesktop>();
+    // A host without a GUI can show nothing: questions get their default answer (No, or
+    // cancel) with a line on stderr, instead of the test desktop's abort.
+    auto headless = std::make_shared<desktop::HeadlessDesktop>();
+    headless->setFailureHandler([](const std::string& what) {
+        std::fprintf(stderr, "quarvel: no window system to ask: %s\n", what.c_str());
+    });
+    return headless;
 }
 
 ConverterContext& libraryContext() {

@@ -59,7 +59,7 @@ public:
     using Observer = std::function<void(Control* control, Property what)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
-    // Called by Show and Hide after the visibility changed (desktop services hook in here).
+    // Called by Show and Hide after the visibility changed.
     std::function<void(bool visible)> onVisibilityChanged;
 
     // Holds the form alive while an event runs; empty when the form is not owned by a
