@@ -57,13 +57,33 @@ double ViewerY(const ArcGISVariables& vars, double y) {
 
 namespace {
 
-// Writes a whole number below 1E+15 in magnitude, two digits at a time: millions of
-// coordinates go through here.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of `magnitude` so that they end just before `end`, two at a time.
+// Unsigned 32-bit arithmetic is the common case and the cheaper one.
+template <class Unsigned>
+void writeDigitsBackwards(char* end, Unsigned magnitude) {
+    char* at = end;
+    while (magnitude >= 100) {
+        const auto pair = static_cast<unsigned>(magnitude % 100);
+        magnitude /= 100;
+        at -= 2;
+        at[0] = DigitPairs[pair * 2];
+        at[1] = DigitPairs[pair * 2 + 1];
+    }
+    if (magnitude >= 10) {
+        at[-2] = DigitPairs[magnitude * 2];
+        at[-1] = DigitPairs[magnitude * 2 + 1];
+    } else {
+        at[-1] = static_cast<char>('0' + magnitude);
+    }
+}
+
+// Writes a whole number below 1E+15 in magnitude: millions of coordinates go through here.
 char* writeWholeNumber(char* to, std::int64_t value) {
-    static constexpr char Pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     std::uint64_t magnitude = static_cast<std::uint64_t>(value);
     if (value < 0) {
         *to++ = '-';
@@ -92,21 +112,11 @@ char* writeWholeNumber(char* to, std::int64_t value) {
                                                10000000000000000000u};
     const int estimate = (static_cast<int>(std::bit_width(magnitude | 1)) * 1233) >> 12;
     const int length = estimate + 1 - ((magnitude | 1) < Powers[estimate] ? 1 : 0);
-    // Digits are written in place from the right; no copy through a scratch buffer.
-    char* const end = to + length;
-    char* at = end;
-    while (magnitude >= 100) {
-        const std::uint64_t pair = magnitude % 100;
-        magnitude /= 100;
-        at -= 2;
-        at[0] = Pairs[pair * 2];
-        at[1] = Pairs[pair * 2 + 1];
-    }
-    if (magnitude >= 10) {
-        at[-2] = Pairs[magnitude * 2];
-        at[-1] = Pairs[magnitude * 2 + 1];
+    char* const end = to + length;  // digits go in place from the right, no scratch copy
+    if (magnitude <= 0xFFFFFFFFu) {
+        writeDigitsBackwards(end, static_cast<std::uint32_t>(magnitude));
     } else {
-        at[-1] = static_cast<char>('0' + magnitude);
+        writeDigitsBackwards(end, magnitude);
     }
     return end;
 }

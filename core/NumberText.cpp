@@ -165,7 +165,10 @@ std::string RegionalText(const host::Value& value) {
 }
 
 double RoundHalfEven(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
+    // Label positions round twice per feature: look the common scales up.
+    static constexpr double Scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double scale =
+        decimals >= 0 && decimals < 7 ? Scales[decimals] : std::pow(10.0, decimals);
     // nearbyint follows the default rounding mode: to nearest, ties to even.
     return std::nearbyint(value * scale) / scale;
 }
