@@ -30,22 +30,14 @@ std::string hostOf(const std::string& address) {
     return address.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-forms::Control& put(forms::Form& form, const char* name, ControlKind kind, Rect rect,
-                    const char* container, int page, std::string caption = {},
-                    std::string toolTip = {}) {
-    auto& control = form.add(name, kind, rect, container, page);
-    control.setCaption(std::move(caption));
-    control.setToolTip(std::move(toolTip));
-    return control;
-}
-
 // The image-server tab: a service row, a component row, then the component's fields with
 // their labels on the left.
 void addImageServerPage(forms::Form& form) {
     constexpr int page = ArcGisConverterStep2Form::ImageServerPage;
     auto on = [&](const char* name, ControlKind kind, Rect rect, std::string caption = {},
                   std::string toolTip = {}) -> forms::Control& {
-        return put(form, name, kind, rect, Tabs, page, std::move(caption), std::move(toolTip));
+        return addInside(form, name, kind, rect, Tabs, page, std::move(caption),
+                         std::move(toolTip));
     };
     constexpr int labelLeft = 12;
     constexpr int labelWidth = 150;
@@ -116,7 +108,8 @@ void addLocalImagePage(forms::Form& form) {
     constexpr int page = ArcGisConverterStep2Form::LocalImagePage;
     auto on = [&](const char* name, ControlKind kind, Rect rect, std::string caption = {},
                   std::string toolTip = {}) -> forms::Control& {
-        return put(form, name, kind, rect, Tabs, page, std::move(caption), std::move(toolTip));
+        return addInside(form, name, kind, rect, Tabs, page, std::move(caption),
+                         std::move(toolTip));
     };
     constexpr int listLeft = 12;
     constexpr int listWidth = 220;
@@ -187,21 +180,22 @@ ArcGisConverterStep2Form::ArcGisConverterStep2Form(ConverterContext& context)
         .setCaption("Define Background Images or Layers");
 
     // The mode: image servers (set at first show) or local images.
-    put(*this, ModeFrame, ControlKind::Frame, {12, 20, 680, 64}, OuterFrame, -1);
-    put(*this, "ArcIMSButton", ControlKind::OptionButton, {12, 10, 300, 20}, ModeFrame, -1,
-        "Get Images from Remote Map Servers",
-        "Specify live map servers as source of images for your map background")
+    addInside(*this, ModeFrame, ControlKind::Frame, {12, 20, 680, 64}, OuterFrame, -1);
+    addInside(*this, "ArcIMSButton", ControlKind::OptionButton, {12, 10, 300, 20}, ModeFrame, -1,
+              "Get Images from Remote Map Servers",
+              "Specify live map servers as source of images for your map background")
         .setValue(true);
-    put(*this, "LocalImagesButton", ControlKind::OptionButton, {12, 34, 300, 20}, ModeFrame, -1,
-        "Add Local Images or Layers from ArcMAP",
-        "Include local raster or vector layers in your Quarvel project");
-    put(*this, "BrowseGeographyButton", ControlKind::CommandButton, {480, 18, 188, 28}, ModeFrame,
-        -1, "Browse Geography Network",
-        "Opens " + hostOf(ServiceCatalogueAddress()) +
-            " with IE, to help you discover live map servers");
-    put(*this, "DivideFrame", ControlKind::Frame, {12, 92, 680, 4}, OuterFrame, -1);
+    addInside(*this, "LocalImagesButton", ControlKind::OptionButton, {12, 34, 300, 20}, ModeFrame,
+              -1, "Add Local Images or Layers from ArcMAP",
+              "Include local raster or vector layers in your Quarvel project");
+    addInside(*this, "BrowseGeographyButton", ControlKind::CommandButton, {480, 18, 188, 28},
+              ModeFrame, -1, "Browse Geography Network",
+              "Opens " + hostOf(ServiceCatalogueAddress()) +
+                  " with IE, to help you discover live map servers");
+    addInside(*this, "DivideFrame", ControlKind::Frame, {12, 92, 680, 4}, OuterFrame, -1);
 
-    auto& tabs = put(*this, Tabs, ControlKind::MultiPage, {12, 102, 680, 378}, OuterFrame, -1);
+    auto& tabs =
+        addInside(*this, Tabs, ControlKind::MultiPage, {12, 102, 680, 378}, OuterFrame, -1);
     tabs.addPage("Image Servers");
     tabs.addPage("Local Images");
     tabs.setPage(ImageServerPage);

@@ -2,6 +2,7 @@
 
 #include "core/Inventory.h"
 #include "wizard/LayerStyle.h"
+#include "wizard/WizardPage.h"
 
 namespace qv {
 
@@ -15,14 +16,6 @@ constexpr const char* FrameName = "PolygonFrame";
 // The column of the layer editors, right of the lists.
 constexpr int EditorLeft = 452;
 constexpr int EditorWidth = 236;
-
-forms::Control& put(forms::Form& form, const char* name, ControlKind kind, Rect rect,
-                    std::string caption = {}, std::string toolTip = {}) {
-    auto& control = form.add(name, kind, rect, FrameName);
-    control.setCaption(std::move(caption));
-    control.setToolTip(std::move(toolTip));
-    return control;
-}
 
 }  // namespace
 
@@ -38,35 +31,38 @@ ArcGisConverterStep3Form::ArcGisConverterStep3Form(ConverterContext& context)
                      "List of available polygon layers");
 
     // Editors of the selected layer.
-    put(*this, "LayerNameLabel", ControlKind::Label, {EditorLeft, 64, EditorWidth, 18},
-        "Layer Name :");
-    put(*this, "NameTextBox", ControlKind::TextBox, {EditorLeft, 84, EditorWidth, 21}, {},
-        "Layer name as it will appear in Quarvel menu");
-    put(*this, "NameLabel", ControlKind::Label, {EditorLeft, 116, EditorWidth, 18}, "Name field :");
-    put(*this, "NameComboBox", ControlKind::ComboBox, {EditorLeft, 136, EditorWidth, 21}, {},
-        "Field with polygon labels for the current layer");
-    put(*this, "OpacityLabel", ControlKind::Label, {EditorLeft, 220, EditorWidth, 18},
-        "Layer opacity :");
-    put(*this, "OpacityComboBox", ControlKind::ComboBox, {EditorLeft, 240, 100, 21}, {},
-        "Set to value below 1 if to make the layer semi-transparent");
-    put(*this, "StyleLabel", ControlKind::Label, {EditorLeft, 276, EditorWidth, 18},
-        "Style selection :");
-    auto& current = put(*this, "CurrentStyleButton", ControlKind::OptionButton,
-                        {EditorLeft, 296, EditorWidth, 20}, "use current ArcMAP style",
-                        "Select to carry over polygon rendering from ArcMap to Quarvel");
+    addInside(*this, "LayerNameLabel", ControlKind::Label, {EditorLeft, 64, EditorWidth, 18},
+              FrameName, -1, "Layer Name :");
+    addInside(*this, "NameTextBox", ControlKind::TextBox, {EditorLeft, 84, EditorWidth, 21},
+              FrameName, -1, {}, "Layer name as it will appear in Quarvel menu");
+    addInside(*this, "NameLabel", ControlKind::Label, {EditorLeft, 116, EditorWidth, 18}, FrameName,
+              -1, "Name field :");
+    addInside(*this, "NameComboBox", ControlKind::ComboBox, {EditorLeft, 136, EditorWidth, 21},
+              FrameName, -1, {}, "Field with polygon labels for the current layer");
+    addInside(*this, "OpacityLabel", ControlKind::Label, {EditorLeft, 220, EditorWidth, 18},
+              FrameName, -1, "Layer opacity :");
+    addInside(*this, "OpacityComboBox", ControlKind::ComboBox, {EditorLeft, 240, 100, 21},
+              FrameName, -1, {}, "Set to value below 1 if to make the layer semi-transparent");
+    addInside(*this, "StyleLabel", ControlKind::Label, {EditorLeft, 276, EditorWidth, 18},
+              FrameName, -1, "Style selection :");
+    auto& current =
+        addInside(*this, "CurrentStyleButton", ControlKind::OptionButton,
+                  {EditorLeft, 296, EditorWidth, 20}, FrameName, -1, "use current ArcMAP style",
+                  "Select to carry over polygon rendering from ArcMap to Quarvel");
     current.setValue(true);
     current.setEnabled(false);
-    put(*this, "CustomStyleButton", ControlKind::OptionButton, {EditorLeft, 320, EditorWidth, 20},
-        "use custom style",
-        "Define polygon fill color, outline color and outline width for the polygon layer")
+    addInside(*this, "CustomStyleButton", ControlKind::OptionButton,
+              {EditorLeft, 320, EditorWidth, 20}, FrameName, -1, "use custom style",
+              "Define polygon fill color, outline color and outline width for the polygon layer")
         .setEnabled(false);
-    put(*this, "ChooseStyleButton", ControlKind::CommandButton, {EditorLeft, 348, 120, 26},
-        "Define Style", "Open the style definition dialog")
+    addInside(*this, "ChooseStyleButton", ControlKind::CommandButton, {EditorLeft, 348, 120, 26},
+              FrameName, -1, "Define Style", "Open the style definition dialog")
         .setEnabled(false);
     // The URL list comes last in the focus order, though it stands under the name list.
-    put(*this, "URLLabel", ControlKind::Label, {EditorLeft, 168, EditorWidth, 18}, "URL Field :");
-    put(*this, "URLComboBox", ControlKind::ComboBox, {EditorLeft, 188, EditorWidth, 21}, {},
-        "Field with hyperlinks for the current layer");
+    addInside(*this, "URLLabel", ControlKind::Label, {EditorLeft, 168, EditorWidth, 18}, FrameName,
+              -1, "URL Field :");
+    addInside(*this, "URLComboBox", ControlKind::ComboBox, {EditorLeft, 188, EditorWidth, 21},
+              FrameName, -1, {}, "Field with hyperlinks for the current layer");
 
     addNextButton("Next >>", "Continue to next dialog (defining line layers)");
     addBackButton("<< Back", "Go back to previous dialog (background layers)");

@@ -2,6 +2,7 @@
 
 #include "core/Inventory.h"
 #include "wizard/LayerStyle.h"
+#include "wizard/WizardPage.h"
 
 namespace qv {
 
@@ -15,14 +16,6 @@ constexpr const char* FrameName = "LineFrame";
 // The column of the layer editors, right of the lists.
 constexpr int EditorLeft = 452;
 constexpr int EditorWidth = 236;
-
-forms::Control& put(forms::Form& form, const char* name, ControlKind kind, Rect rect,
-                    std::string caption = {}, std::string toolTip = {}) {
-    auto& control = form.add(name, kind, rect, FrameName);
-    control.setCaption(std::move(caption));
-    control.setToolTip(std::move(toolTip));
-    return control;
-}
 
 }  // namespace
 
@@ -39,28 +32,32 @@ ArcGisConverterStep4Form::ArcGisConverterStep4Form(ConverterContext& context)
                      "List of available line layers");
 
     // Editors of the selected layer.
-    put(*this, "LayerNameLabel", ControlKind::Label, {EditorLeft, 64, EditorWidth, 18},
-        "Layer Name :");
-    put(*this, "NameTextBox", ControlKind::TextBox, {EditorLeft, 84, EditorWidth, 21}, {},
-        "Layer name as it will appear in Quarvel menu");
-    put(*this, "NameLabel", ControlKind::Label, {EditorLeft, 116, EditorWidth, 18}, "Name field :");
-    put(*this, "NameComboBox", ControlKind::ComboBox, {EditorLeft, 136, EditorWidth, 21}, {},
-        "Field with line labels for the current layer");
-    put(*this, "URLLabel", ControlKind::Label, {EditorLeft, 168, EditorWidth, 18}, "URL Field :");
-    put(*this, "URLComboBox", ControlKind::ComboBox, {EditorLeft, 188, EditorWidth, 21}, {},
-        "Field with hyperlinks for the current layer");
-    put(*this, "StyleLabel", ControlKind::Label, {EditorLeft, 224, EditorWidth, 18},
-        "Style selection :");
-    auto& current = put(*this, "CurrentStyleButton", ControlKind::OptionButton,
-                        {EditorLeft, 244, EditorWidth, 20}, "use current ArcMAP style",
-                        "Select to carry over line rendering from ArcMap to Quarvel");
+    addInside(*this, "LayerNameLabel", ControlKind::Label, {EditorLeft, 64, EditorWidth, 18},
+              FrameName, -1, "Layer Name :");
+    addInside(*this, "NameTextBox", ControlKind::TextBox, {EditorLeft, 84, EditorWidth, 21},
+              FrameName, -1, {}, "Layer name as it will appear in Quarvel menu");
+    addInside(*this, "NameLabel", ControlKind::Label, {EditorLeft, 116, EditorWidth, 18}, FrameName,
+              -1, "Name field :");
+    addInside(*this, "NameComboBox", ControlKind::ComboBox, {EditorLeft, 136, EditorWidth, 21},
+              FrameName, -1, {}, "Field with line labels for the current layer");
+    addInside(*this, "URLLabel", ControlKind::Label, {EditorLeft, 168, EditorWidth, 18}, FrameName,
+              -1, "URL Field :");
+    addInside(*this, "URLComboBox", ControlKind::ComboBox, {EditorLeft, 188, EditorWidth, 21},
+              FrameName, -1, {}, "Field with hyperlinks for the current layer");
+    addInside(*this, "StyleLabel", ControlKind::Label, {EditorLeft, 224, EditorWidth, 18},
+              FrameName, -1, "Style selection :");
+    auto& current =
+        addInside(*this, "CurrentStyleButton", ControlKind::OptionButton,
+                  {EditorLeft, 244, EditorWidth, 20}, FrameName, -1, "use current ArcMAP style",
+                  "Select to carry over line rendering from ArcMap to Quarvel");
     current.setValue(true);
     current.setEnabled(false);
-    put(*this, "CustomStyleButton", ControlKind::OptionButton, {EditorLeft, 268, EditorWidth, 20},
-        "use custom style", "Define line color and width for the line layer")
+    addInside(*this, "CustomStyleButton", ControlKind::OptionButton,
+              {EditorLeft, 268, EditorWidth, 20}, FrameName, -1, "use custom style",
+              "Define line color and width for the line layer")
         .setEnabled(false);
-    put(*this, "ChooseStyleButton", ControlKind::CommandButton, {EditorLeft, 296, 120, 26},
-        "Define Style", "Open the style definition dialog")
+    addInside(*this, "ChooseStyleButton", ControlKind::CommandButton, {EditorLeft, 296, 120, 26},
+              FrameName, -1, "Define Style", "Open the style definition dialog")
         .setEnabled(false);
 
     addNextButton("Next >>", "Continue to next dialog (defining point layers)");

@@ -4,6 +4,7 @@
 #include "core/Inventory.h"
 #include "platform/fso/FileSystemObject.h"
 #include "wizard/LayerStyle.h"
+#include "wizard/WizardPage.h"
 
 namespace qv {
 
@@ -21,14 +22,6 @@ constexpr int EditorWidth = 236;
 constexpr int RowLabelWidth = 116;
 constexpr int RowFieldLeft = EditorLeft + RowLabelWidth + 4;
 constexpr int RowFieldWidth = EditorWidth - RowLabelWidth - 4;
-
-forms::Control& put(forms::Form& form, const char* name, ControlKind kind, Rect rect,
-                    std::string caption = {}, std::string toolTip = {}) {
-    auto& control = form.add(name, kind, rect, FrameName);
-    control.setCaption(std::move(caption));
-    control.setToolTip(std::move(toolTip));
-    return control;
-}
 
 }  // namespace
 
@@ -50,58 +43,65 @@ ArcGisConverterStep5Form::ArcGisConverterStep5Form(ConverterContext& context)
                      "List of available point layers");
 
     // Editors of the selected layer, top to bottom.
-    put(*this, "LayerNameLabel", ControlKind::Label, {EditorLeft, 64, EditorWidth, 18},
-        "Layer Name :");
-    put(*this, "NameTextBox", ControlKind::TextBox, {EditorLeft, 84, EditorWidth, 21}, {},
-        "Layer name as it will appear in Quarvel menu");
-    put(*this, "NameLabel", ControlKind::Label, {EditorLeft, 112, EditorWidth, 18}, "Name field :");
-    put(*this, "NameComboBox", ControlKind::ComboBox, {EditorLeft, 130, EditorWidth, 21}, {},
-        "Field with point labels for the current layer");
-    put(*this, "URLLabel", ControlKind::Label, {EditorLeft, 158, EditorWidth, 18}, "URL Field :");
-    put(*this, "URLComboBox", ControlKind::ComboBox, {EditorLeft, 176, EditorWidth, 21}, {},
-        "Field with hyperlinks for the current layer");
-    put(*this, "AdditionalLabel", ControlKind::Label, {EditorLeft, 204, EditorWidth, 18},
-        "Additional Fields :");
-    put(*this, "AddFieldsListBox", ControlKind::ListBox, {EditorLeft, 222, EditorWidth, 90}, {},
-        "Additional point attributes to be exposed in Quarvel information window")
+    addInside(*this, "LayerNameLabel", ControlKind::Label, {EditorLeft, 64, EditorWidth, 18},
+              FrameName, -1, "Layer Name :");
+    addInside(*this, "NameTextBox", ControlKind::TextBox, {EditorLeft, 84, EditorWidth, 21},
+              FrameName, -1, {}, "Layer name as it will appear in Quarvel menu");
+    addInside(*this, "NameLabel", ControlKind::Label, {EditorLeft, 112, EditorWidth, 18}, FrameName,
+              -1, "Name field :");
+    addInside(*this, "NameComboBox", ControlKind::ComboBox, {EditorLeft, 130, EditorWidth, 21},
+              FrameName, -1, {}, "Field with point labels for the current layer");
+    addInside(*this, "URLLabel", ControlKind::Label, {EditorLeft, 158, EditorWidth, 18}, FrameName,
+              -1, "URL Field :");
+    addInside(*this, "URLComboBox", ControlKind::ComboBox, {EditorLeft, 176, EditorWidth, 21},
+              FrameName, -1, {}, "Field with hyperlinks for the current layer");
+    addInside(*this, "AdditionalLabel", ControlKind::Label, {EditorLeft, 204, EditorWidth, 18},
+              FrameName, -1, "Additional Fields :");
+    addInside(*this, "AddFieldsListBox", ControlKind::ListBox, {EditorLeft, 222, EditorWidth, 90},
+              FrameName, -1, {},
+              "Additional point attributes to be exposed in Quarvel information window")
         .setSelectionMode(forms::SelectionMode::Extended);
 
     // The symbol kinds in a row under their shared caption.
-    put(*this, "StyleLabel", ControlKind::Label, {EditorLeft, 320, EditorWidth, 18},
-        "Style selection :");
-    auto& oval =
-        put(*this, "OvalStyleButton", ControlKind::OptionButton, {EditorLeft, 340, 60, 20}, "Oval",
-            "Points in this layer will be shown as circles with color and size "
-            "specified below");
+    addInside(*this, "StyleLabel", ControlKind::Label, {EditorLeft, 320, EditorWidth, 18},
+              FrameName, -1, "Style selection :");
+    auto& oval = addInside(*this, "OvalStyleButton", ControlKind::OptionButton,
+                           {EditorLeft, 340, 60, 20}, FrameName, -1, "Oval",
+                           "Points in this layer will be shown as circles with color and size "
+                           "specified below");
     oval.setValue(true);
     oval.setEnabled(false);
-    put(*this, "RectangleStyleButton", ControlKind::OptionButton, {EditorLeft + 64, 340, 90, 20},
-        "Rectangle",
-        "Points in this layer will be shown as squares with color and size specified below")
+    addInside(*this, "RectangleStyleButton", ControlKind::OptionButton,
+              {EditorLeft + 64, 340, 90, 20}, FrameName, -1, "Rectangle",
+              "Points in this layer will be shown as squares with color and size specified below")
         .setEnabled(false);
-    put(*this, "ImageStyleButton", ControlKind::OptionButton, {EditorLeft + 158, 340, 70, 20},
-        "Image", "Point symbols for this layer will use icons specified below")
-        .setEnabled(false);
-
-    put(*this, "ImageFileLabel", ControlKind::Label, {EditorLeft, 368, EditorWidth - 40, 18},
-        "Image File :");
-    put(*this, "ImageFileTextBox", ControlKind::TextBox, {EditorLeft, 386, EditorWidth - 40, 21},
-        {},
-        "GIF or JPG file with point symbol for this layer (must be flipped, placed in "
-        "\"/quarv/icons\" folder)")
-        .setEnabled(false);
-    put(*this, "ImageCommandButton", ControlKind::CommandButton,
-        {EditorLeft + EditorWidth - 34, 384, 34, 25}, "...")
+    addInside(*this, "ImageStyleButton", ControlKind::OptionButton, {EditorLeft + 158, 340, 70, 20},
+              FrameName, -1, "Image", "Point symbols for this layer will use icons specified below")
         .setEnabled(false);
 
-    put(*this, "SizeLabel", ControlKind::Label, {EditorLeft, 420, RowLabelWidth, 18}, "Size :");
-    put(*this, "SizeComboBox", ControlKind::ComboBox, {RowFieldLeft, 418, RowFieldWidth, 21}, {},
+    addInside(*this, "ImageFileLabel", ControlKind::Label, {EditorLeft, 368, EditorWidth - 40, 18},
+              FrameName, -1, "Image File :");
+    addInside(*this, "ImageFileTextBox", ControlKind::TextBox,
+              {EditorLeft, 386, EditorWidth - 40, 21}, FrameName, -1, {},
+              "GIF or JPG file with point symbol for this layer (must be flipped, placed in "
+              "\"/quarv/icons\" folder)")
+        .setEnabled(false);
+    addInside(*this, "ImageCommandButton", ControlKind::CommandButton,
+              {EditorLeft + EditorWidth - 34, 384, 34, 25}, FrameName, -1, "...")
+        .setEnabled(false);
+
+    addInside(*this, "SizeLabel", ControlKind::Label, {EditorLeft, 420, RowLabelWidth, 18},
+              FrameName, -1, "Size :");
+    addInside(
+        *this, "SizeComboBox", ControlKind::ComboBox, {RowFieldLeft, 418, RowFieldWidth, 21},
+        FrameName, -1, {},
         "Size of point symbols: 0 is standard size; make it bigger (with positive) or smaller "
         "(with negative value)");
-    put(*this, "ColorStyleLabel", ControlKind::Label, {EditorLeft, 452, RowLabelWidth, 18},
-        "Color & Outline:");
-    put(*this, "ChooseStyleButton", ControlKind::CommandButton,
-        {RowFieldLeft, 448, RowFieldWidth, 26}, "Choose",
+    addInside(*this, "ColorStyleLabel", ControlKind::Label, {EditorLeft, 452, RowLabelWidth, 18},
+              FrameName, -1, "Color & Outline:");
+    addInside(
+        *this, "ChooseStyleButton", ControlKind::CommandButton,
+        {RowFieldLeft, 448, RowFieldWidth, 26}, FrameName, -1, "Choose",
         "Open a dialog to define color and size of point outline, for circle and square symbols")
         .setEnabled(false);
 

@@ -2,6 +2,7 @@
 
 #include "core/Inventory.h"
 #include "platform/host/Host.h"
+#include "wizard/WizardPage.h"
 
 namespace qv {
 
@@ -25,43 +26,43 @@ std::shared_ptr<host::Layer> mapLayerNamed(const ArcGISVariables& vars, const st
 void addGroupControls(forms::Form& page, const char* frame, const char* newGroupTip,
                       const char* availableTip) {
     using forms::ControlKind;
-    auto put = [&](const char* name, ControlKind kind, forms::Rect rect, std::string caption = {},
-                   std::string toolTip = {}) -> forms::Control& {
-        auto& control = page.add(name, kind, rect, frame);
-        control.setCaption(std::move(caption));
-        control.setToolTip(std::move(toolTip));
-        return control;
-    };
     // Columns of the two lists.
     constexpr int AvailableLeft = 16;
     constexpr int IncludedLeft = 232;
     constexpr int ListWidth = 200;
 
     // Groups.
-    put("GroupListLabel", ControlKind::Label, {16, 28, 90, 18}, "Group ID :");
-    put("GroupNumComboBox", ControlKind::ComboBox, {110, 26, 120, 21}, {},
+    addInside(page, "GroupListLabel", ControlKind::Label, {16, 28, 90, 18}, frame, -1,
+              "Group ID :");
+    addInside(
+        page, "GroupNumComboBox", ControlKind::ComboBox, {110, 26, 120, 21}, frame, -1, {},
         "Foreground: layers will always show on the map; optional: users will be able to turn "
         "layers on/off from the menu");
-    put("GroupNameLabel", ControlKind::Label, {246, 28, 92, 18}, "Group Name :");
-    put("GroupNameTextBox", ControlKind::TextBox, {342, 26, 200, 21}, {},
-        "You can change names of optional groups; they will show in the menu");
-    put("NewGroupButton", ControlKind::CommandButton, {556, 24, 64, 25}, "New", newGroupTip);
-    put("RemoveGroupButton", ControlKind::CommandButton, {628, 24, 64, 25}, "Remove",
-        "Remove current optional group")
+    addInside(page, "GroupNameLabel", ControlKind::Label, {246, 28, 92, 18}, frame, -1,
+              "Group Name :");
+    addInside(page, "GroupNameTextBox", ControlKind::TextBox, {342, 26, 200, 21}, frame, -1, {},
+              "You can change names of optional groups; they will show in the menu");
+    addInside(page, "NewGroupButton", ControlKind::CommandButton, {556, 24, 64, 25}, frame, -1,
+              "New", newGroupTip);
+    addInside(page, "RemoveGroupButton", ControlKind::CommandButton, {628, 24, 64, 25}, frame, -1,
+              "Remove", "Remove current optional group")
         .setEnabled(false);
 
     // Layers of the shown group.
-    put("AvailableLabel", ControlKind::Label, {AvailableLeft, 64, ListWidth, 18},
-        "Available layers :");
-    put("AvailableListBox", ControlKind::ListBox, {AvailableLeft, 84, ListWidth, 320}, {},
-        availableTip);
-    put("AddLayerButton", ControlKind::CommandButton, {AvailableLeft, 412, ListWidth, 26},
-        "Add Layer", "Add one or more highlighted layers to the group");
-    put("IncludeLabel", ControlKind::Label, {IncludedLeft, 64, ListWidth, 18}, "Included layers :");
-    put("IncludedListBox", ControlKind::ListBox, {IncludedLeft, 84, ListWidth, 320}, {},
-        "Layers included in the current group");
-    put("RemoveLayerButton", ControlKind::CommandButton, {IncludedLeft, 412, ListWidth, 26},
-        "Remove Layer", "Remove one or more highlighted layers from the group")
+    addInside(page, "AvailableLabel", ControlKind::Label, {AvailableLeft, 64, ListWidth, 18}, frame,
+              -1, "Available layers :");
+    addInside(page, "AvailableListBox", ControlKind::ListBox, {AvailableLeft, 84, ListWidth, 320},
+              frame, -1, {}, availableTip);
+    addInside(page, "AddLayerButton", ControlKind::CommandButton,
+              {AvailableLeft, 412, ListWidth, 26}, frame, -1, "Add Layer",
+              "Add one or more highlighted layers to the group");
+    addInside(page, "IncludeLabel", ControlKind::Label, {IncludedLeft, 64, ListWidth, 18}, frame,
+              -1, "Included layers :");
+    addInside(page, "IncludedListBox", ControlKind::ListBox, {IncludedLeft, 84, ListWidth, 320},
+              frame, -1, {}, "Layers included in the current group");
+    addInside(page, "RemoveLayerButton", ControlKind::CommandButton,
+              {IncludedLeft, 412, ListWidth, 26}, frame, -1, "Remove Layer",
+              "Remove one or more highlighted layers from the group")
         .setEnabled(false);
 }
 

@@ -88,6 +88,15 @@ void WizardPage::HelpButton_Click() {
     openHelpPage(context(), path, helpMissingText(path));
 }
 
+forms::Control& addInside(forms::Form& form, const char* name, forms::ControlKind kind,
+                          forms::Rect rect, const char* container, int page, std::string caption,
+                          std::string toolTip) {
+    auto& control = form.add(name, kind, rect, container, page);
+    control.setCaption(std::move(caption));
+    control.setToolTip(std::move(toolTip));
+    return control;
+}
+
 void openHelpPage(ConverterContext& context, const std::string& path,
                   const std::string& missingText) {
     if (fso::FileSystemObject().FileExists(path)) {

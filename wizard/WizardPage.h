@@ -67,6 +67,12 @@ private:
     int number_;
 };
 
+// Adds a control inside `container` (a frame, or page `page` of a multipage; -1 for a frame)
+// with its caption and tool tip: how the page forms declare their controls.
+forms::Control& addInside(forms::Form& form, const char* name, forms::ControlKind kind,
+                          forms::Rect rect, const char* container, int page,
+                          std::string caption = {}, std::string toolTip = {});
+
 // Opens the help page at `path` with the help opener, or shows `missingText` when it does not
 // exist. The welcome box and every page use it.
 void openHelpPage(ConverterContext& context, const std::string& path,
