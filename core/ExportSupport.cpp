@@ -34,6 +34,8 @@ void WriterFrame::run(const std::function<void()>& body) {
         } catch (...) {
             // A failing message box must not end the export.
         }
+    } catch (const ExportCause& cause) {
+        errorPath(cause.what());
     } catch (...) {
         errorPath();
     }
@@ -47,10 +49,13 @@ void WriterFrame::Run(ConverterContext& context, const WriterTexts& texts,
     frame.run([&] { body(frame); });
 }
 
-void WriterFrame::errorPath() {
+void WriterFrame::errorPath(const std::string& cause) {
     try {
         ConvertionLogForm& window = log();
         window.addLine(std::string(texts_.errorLine));
+        if (!cause.empty()) {
+            window.addLine(cause);
+        }
         window.refresh();
         if (texts_.hideBarOnError) {
             window.ProgressBar1().setVisible(false);

@@ -42,6 +42,13 @@ struct MessageBoxExit {
     std::string text;
 };
 
+// Thrown by a writer that cannot go on for a reason the user can mend (a chosen layer that is
+// gone from the map, for example): run() takes the error path and adds what() as one more log
+// line below the writer's error line, so the log says why.
+struct ExportCause : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // ProjectFolder followed by the file name, with a "/" between them when the folder is not
 // empty and does not end in one.
 std::string OutputPath(const std::string& projectFolder, std::string_view fileName);
@@ -101,7 +108,8 @@ public:
     void skip(std::string_view kind, std::string_view name);
 
 private:
-    void errorPath();
+    // The writer's error line, then `cause` as a line of its own when it is not empty.
+    void errorPath(const std::string& cause = {});
 
     ConverterContext& context_;
     WriterTexts texts_;
