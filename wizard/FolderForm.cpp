@@ -35,8 +35,8 @@ FolderDialogForm::FolderDialogForm(ConverterContext& context)
     cancel.setCaption("Cancel");
     cancel.setCancel(true);
 
-    // Design state: the lists start on the process's current drive and folder.
-    text.setText(folders.path());
+    // The lists start on the process's current drive and folder; the folder text stays
+    // empty until a folder is chosen or page 6 presets one.
 
     drives.onChange = [this] { DriveBox_Change(); };
     folders.onChange = [this] { FolderBox_Change(); };

@@ -98,6 +98,16 @@ TEST_F(FolderDialog, ExistingProjectFileAsksBeforeOverwriting) {
     EXPECT_EQ(boxes[1].buttons, desktop::MessageButtons::YesNo);
 }
 
+TEST_F(FolderDialog, FirstOpeningWithAnEmptyLocationShowsNoFolderText) {
+    std::string shown = "unset";
+    open([&](forms::Form& d) {
+        shown = d["FolderTextBox"].text();
+        d["CancelButton"].userClick();
+    });
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(location().text(), "");
+}
+
 TEST_F(FolderDialog, KeepsItsFolderBetweenOpeningsAndIsNeverUnloaded) {
     location().setText(folder + "/out");
     open([](forms::Form& d) { d["CancelButton"].userClick(); });
