@@ -80,7 +80,7 @@ GroupPageRules pointPageRules() {
     GroupPageRules rules;
     rules.shownGroupOption = "OvalStyleButton";
     rules.showingEmptiesPointLists = true;
-    rules.rowByText = true;
+    rules.menuNameByText = true;
     return rules;
 }
 
@@ -152,12 +152,7 @@ int LayerGroups<LayerRecord>::selectedGroup() const {
 
 template <class LayerRecord>
 int LayerGroups<LayerRecord>::selectedRow() const {
-    const auto& included = control("IncludedListBox");
-    const int row = included.listIndex();
-    if (row < 0 || (rules_.rowByText && included.text().empty())) {
-        return -1;
-    }
-    return row;
+    return control("IncludedListBox").listIndex();
 }
 
 template <class LayerRecord>
@@ -269,7 +264,8 @@ void LayerGroups<LayerRecord>::NameTextBox_Change() {
     }
     const int g = selectedGroup();
     auto* selected = layer();
-    if (g < 0 || selected == nullptr) {
+    if (g < 0 || selected == nullptr ||
+        (rules_.menuNameByText && control("IncludedListBox").text().empty())) {
         return;
     }
     if (g > 0) {

@@ -26,9 +26,9 @@ struct GroupPageRules {
     bool showingEmptiesPointLists = false;
     // A removal that leaves only "Foreground" disables RemoveGroupButton (page 3).
     bool disableRemoveWhenOnlyForeground = false;
-    // A layer row counts as selected when the included list's text is not empty (page 5),
-    // rather than when a row is selected (pages 3 and 4).
-    bool rowByText = false;
+    // The menu name is stored only while the included list's text is not empty (page 5),
+    // rather than whenever a row is selected (pages 3 and 4).
+    bool menuNameByText = false;
 };
 
 GroupPageRules areaPageRules();
@@ -67,8 +67,7 @@ public:
 
     // The selected group's position, -1 when none is selected (or it has no record).
     int selectedGroup() const;
-    // The selected row of the included list, -1 when none is; with rowByText also -1 when
-    // the selected row shows an empty text.
+    // The selected row of the included list, -1 when none is.
     int selectedRow() const;
     // The selected group and the selected row's record, nullptr when there is none.
     Group* group();
