@@ -214,20 +214,32 @@ bool canUnloadNow() {
     return liveObjects == 0 && serverLocks == 0;
 }
 
-std::string ownLibraryFile() {
+namespace {
+
+// The file that holds this code, as an absolute path. A library loaded by a relative name is
+// resolved against the working folder of that moment, so this runs once, while it loads.
+std::string resolveOwnLibraryFile() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ownLibraryFile), &info) == 0 || info.dli_fname == nullptr) {
+    if (dladdr(reinterpret_cast<void*>(&resolveOwnLibraryFile), &info) == 0 ||
+        info.dli_fname == nullptr) {
         return {};
     }
     std::string file = info.dli_fname;
     if (!file.empty() && file.front() != '/') {
-        // Loaded by a relative name: resolve it before the working folder changes meaning.
         char resolved[PATH_MAX];
         if (realpath(file.c_str(), resolved) != nullptr) {
             file = resolved;
         }
     }
     return file;
+}
+
+const std::string libraryFileAtLoad = resolveOwnLibraryFile();
+
+}  // namespace
+
+std::string ownLibraryFile() {
+    return libraryFileAtLoad;
 }
 
 std::string AppPathOf(const std::string& libraryFile) {

@@ -98,7 +98,7 @@ private:
 bool canUnloadNow();
 
 // The file that holds this code (libquarvel.so when loaded as the library), as an absolute
-// path; empty when it cannot be found.
+// path resolved when the code was loaded; empty when it cannot be found.
 std::string ownLibraryFile();
 // The folder of a file: everything before the last "/", so "/usr/lib/x.so" gives "/usr/lib"
 // and a file at the root gives "" (help paths then read "/qv0hlp.htm"); "." for a bare name.
