@@ -21,8 +21,9 @@ from osgeo import gdal, osr  # noqa: E402
 from qgis.core import (  # noqa: E402
     QgsApplication, QgsCategorizedSymbolRenderer, QgsCoordinateReferenceSystem,
     QgsCoordinateTransform, QgsFeature, QgsFillSymbol, QgsGeometry, QgsLineSymbol,
-    QgsMarkerSymbol, QgsPointXY, QgsProject, QgsRasterLayer, QgsRendererCategory,
-    QgsSingleSymbolRenderer, QgsVectorFileWriter, QgsVectorLayer)
+    QgsMarkerSymbol, QgsPointXY, QgsProject, QgsRasterLayer, QgsRectangle,
+    QgsReferencedRectangle, QgsRendererCategory, QgsSingleSymbolRenderer, QgsVectorFileWriter,
+    QgsVectorLayer)
 
 UTM = "EPSG:32633"
 X0, Y0 = 480000.0, 5280000.0   # lower-left corner of the region
@@ -359,6 +360,14 @@ def main():
     for layer in [towns, roads_map, rivers_map, lakes_map, districts_map, ortho]:  # top first
         project.addMapLayer(layer, False)
         root.addLayer(layer)
+    # Opened for the first time, the map shows all of its layers at once.
+    full = QgsRectangle()
+    full.setMinimal()
+    for layer in project.mapLayers().values():
+        to_project = QgsCoordinateTransform(layer.crs(), project.crs(), project.transformContext())
+        full.combineExtentWith(to_project.transformBoundingBox(layer.extent()))
+    full.scale(1.05)  # a margin, so no outline touches the window's edge
+    project.viewSettings().setDefaultViewExtent(QgsReferencedRectangle(full, project.crs()))
     backup = project.fileName() + "~"
     assert project.write()
     if os.path.exists(backup):
