@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
                      entryName, resolved, static_cast<unsigned>(hr), storePath().c_str());
         return ExitFailed;
     }
-    std::printf("%s in %s succeeded.\n", entryName, resolved);
+    std::printf("%s in %s succeeded.\nThe registry is %s.\n", entryName, resolved,
+                storePath().c_str());
     return 0;
 }
