@@ -68,8 +68,9 @@ QV_EXPORT com::HRESULT DllRegisterServer() {
         if (library.empty()) {
             return com::SELFREG_E_CLASS;
         }
-        com::RegistrationStore().add(com::Registration{
-            CLSID_QuarvelConverter, QuarvelConverterProgId, library, com::HostCommandCategory});
+        com::RegistrationStore().add(
+            com::Registration{CLSID_QuarvelConverter, QuarvelConverterProgId, library,
+                              com::HostCommandCategory, QuarvelLibraryDescription});
         return com::S_OK;
     } catch (...) {
         return com::SELFREG_E_CLASS;

@@ -20,6 +20,9 @@ class AboutForm;
 inline constexpr com::CLSID CLSID_QuarvelConverter =
     com::guid("{A9AD1B4E-E067-4EE5-8A01-1C8D5E44E6B7}");
 inline constexpr const char* QuarvelConverterProgId = "Quarvel.QuarvelConverter";
+// What the library does, as its registration describes it.
+inline constexpr const char* QuarvelLibraryDescription =
+    "Converts ArcGIS into XML files for Quarvel";
 
 class QuarvelConverter final : public com::ICommand {
 public:

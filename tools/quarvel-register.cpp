@@ -1,5 +1,6 @@
-// quarvel-register [-u] LIBRARY: registers a command library with the command host by calling
-// its DllRegisterServer (or, with -u, DllUnregisterServer), as regsvr32 does on Windows.
+// quarvel-register [--system] [-u] LIBRARY: registers a command library with the command host
+// by calling its DllRegisterServer (or, with -u, DllUnregisterServer), as regsvr32 does on
+// Windows; --system has the library write the system store instead of the user's.
 //
 // Exit codes: 0 done, 1 usage, 2 the library cannot be loaded, 3 it lacks the entry point,
 // 4 the entry point reported a failure.
@@ -26,10 +27,21 @@ constexpr int ExitFailed = 4;
 void usage(std::FILE* out) {
     std::fputs(
         "Usage: quarvel-register [-u] LIBRARY\n"
+        "       quarvel-register --system [-u] LIBRARY\n"
         "Registers the commands of LIBRARY with the Quarvel command host (DllRegisterServer),\n"
         "or with -u removes them (DllUnregisterServer).\n"
-        "The registry is $QUARVEL_REGISTRY, else $XDG_CONFIG_HOME/quarvel/commands.conf\n"
-        "(~/.config/quarvel/commands.conf).\n",
+        "\n"
+        "  --system    write the store of every user of this machine instead of your own\n"
+        "  -u          unregister\n"
+        "  -h, --help  show this text\n"
+        "\n"
+        "Your own store is $QUARVEL_REGISTRY, else $XDG_CONFIG_HOME/quarvel/commands.conf\n"
+        "(~/.config/quarvel/commands.conf). The system store is quarvel/commands.conf in the\n"
+        "first folder of $XDG_CONFIG_DIRS (/etc/xdg/quarvel/commands.conf). The command host\n"
+        "reads your store first: your entry for a command overrides the system's.\n"
+        "\n"
+        "Exit status: 0 done, 1 wrong usage, 2 LIBRARY cannot be loaded, 3 it has no such\n"
+        "entry point, 4 the entry point failed (for example, the store cannot be written).\n",
         out);
 }
 
@@ -45,6 +57,7 @@ std::string storePath() {
 
 int main(int argc, char** argv) {
     bool unregister = false;
+    bool system = false;
     const char* library = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -54,6 +67,8 @@ int main(int argc, char** argv) {
         }
         if (arg == "-u") {
             unregister = true;
+        } else if (arg == "--system") {
+            system = true;
         } else if (arg == "--") {
             if (i + 1 < argc && library == nullptr) {
                 library = argv[++i];
@@ -91,6 +106,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quarvel-register: cannot load %s: %s\n", resolved, dlerror());
         return ExitCannotLoad;
     }
+    // The library's entry points take no arguments; the environment tells it which store.
+    if (system) {
+        setenv("QUARVEL_REGISTRY_SCOPE", "system", 1);
+    } else {
+        unsetenv("QUARVEL_REGISTRY_SCOPE");
+    }
     const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     using EntryPoint = qv::com::HRESULT (*)();
     auto entry = reinterpret_cast<EntryPoint>(dlsym(handle, entryName));
@@ -110,6 +131,7 @@ int main(int argc, char** argv) {
                      entryName, resolved, static_cast<unsigned>(hr), storePath().c_str());
         return ExitFailed;
     }
-    std::printf("%s in %s succeeded.\n", entryName, resolved);
+    std::printf("%s in %s succeeded.\nThe registry is %s.\n", entryName, resolved,
+                storePath().c_str());
     return 0;
 }

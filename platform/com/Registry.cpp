@@ -47,14 +47,14 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// mkdir -p; folders made here are private to the user.
-void makeFolders(const std::string& folder) {
+// mkdir -p with the given mode for the folders made here.
+void makeFolders(const std::string& folder, mode_t mode) {
     struct stat info {};
     if (folder.empty() || stat(folder.c_str(), &info) == 0) {
         return;
     }
-    makeFolders(parentOf(folder));
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    makeFolders(parentOf(folder), mode);
+    if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) {
         throw failure("Cannot create the folder of the command registry", folder, errno);
     }
 }
@@ -106,11 +106,43 @@ bool readFile(const std::string& path, std::string& text) {
     return true;
 }
 
+constexpr const char* StoreInFolder = "/quarvel/commands.conf";
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
-RegistrationStore::RegistrationStore(std::string path) : path_(std::move(path)) {}
+RegistrationStore::RegistrationStore() : RegistrationStore(defaultPath(), defaultScope()) {}
+
+RegistrationStore::RegistrationStore(std::string path, StoreScope scope)
+    : path_(std::move(path)), scope_(scope) {}
+
+StoreScope RegistrationStore::defaultScope() {
+    return envValue("QUARVEL_REGISTRY_SCOPE") == "system" ? StoreScope::System : StoreScope::User;
+}
 
 std::string RegistrationStore::defaultPath() {
+    return defaultScope() == StoreScope::System ? systemPaths().front() : userPath();
+}
+
+std::vector<std::string> RegistrationStore::systemPaths() {
+    std::vector<std::string> paths;
+    std::istringstream folders(envValue("XDG_CONFIG_DIRS"));
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        if (!folder.empty() && folder.front() == '/') {  // relative entries mean nothing here
+            paths.push_back(folder + StoreInFolder);
+        }
+    }
+    if (paths.empty()) {
+        paths.push_back(std::string("/etc/xdg") + StoreInFolder);
+    }
+    return paths;
+}
+
+std::string RegistrationStore::userPath() {
     if (std::string path = envValue("QUARVEL_REGISTRY"); !path.empty()) {
         return path;
     }
@@ -122,7 +154,7 @@ std::string RegistrationStore::defaultPath() {
         }
         config = home + "/.config";
     }
-    return config + "/quarvel/commands.conf";
+    return config + StoreInFolder;
 }
 
 std::vector<Registration> RegistrationStore::entries() const {
@@ -163,6 +195,8 @@ std::vector<Registration> RegistrationStore::entries() const {
             entry.library = std::move(value);
         } else if (key == "Category") {
             entry.category = std::move(value);
+        } else if (key == "Description") {
+            entry.description = std::move(value);
         }
     }
     return result;
@@ -170,7 +204,7 @@ std::vector<Registration> RegistrationStore::entries() const {
 
 void RegistrationStore::add(const Registration& registration) {
     if (hasLineBreak(registration.progId) || hasLineBreak(registration.library) ||
-        hasLineBreak(registration.category)) {
+        hasLineBreak(registration.category) || hasLineBreak(registration.description)) {
         throw RegistryError("A registration may not hold a line break: " + registration.library);
     }
     std::vector<Registration> all = entries();
@@ -204,10 +238,12 @@ void RegistrationStore::write(const std::vector<Registration>& all) const {
         text << '[' << r.classId.toString() << "]\n"
              << "ProgID=" << r.progId << '\n'
              << "Library=" << r.library << '\n'
+             << "Description=" << r.description << '\n'
              << "Category=" << r.category << '\n';
     }
 
-    makeFolders(parentOf(path_));
+    const bool shared = scope_ == StoreScope::System;
+    makeFolders(parentOf(path_), shared ? 0755 : 0700);
     std::string temp = path_ + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
@@ -215,7 +251,8 @@ void RegistrationStore::write(const std::vector<Registration>& all) const {
     }
     try {
         writeAll(fd, text.str(), path_);
-        if (fsync(fd) != 0) {
+        // mkstemp makes the file private; every user's command host reads a system store.
+        if ((shared && fchmod(fd, 0644) != 0) || fsync(fd) != 0) {
             throw failure("Cannot write the command registry", path_, errno);
         }
     } catch (...) {
@@ -233,6 +270,49 @@ void RegistrationStore::write(const std::vector<Registration>& all) const {
         ::unlink(temp.c_str());
         throw failure("Cannot write the command registry", path_, error);
     }
+}
+
+std::vector<Registration> registeredCommands(
+    const std::vector<std::string>& stores,
+    const std::function<void(const std::string&)>& skipped) {
+    std::vector<Registration> result;
+    for (const std::string& path : stores) {
+        std::vector<Registration> entries;
+        try {
+            entries = RegistrationStore(path).entries();
+        } catch (const RegistryError& error) {
+            skipped(std::string("Skipping a registration store: ") + error.what());
+            continue;
+        }
+        for (Registration& entry : entries) {
+            const bool known =
+                std::any_of(result.begin(), result.end(),
+                            [&](const Registration& r) { return r.classId == entry.classId; });
+            if (known) {
+                continue;  // an earlier store's entry overrides this one
+            }
+            if (!isRegularFile(entry.library)) {
+                skipped("Skipping " + entry.progId + " " + entry.classId.toString() + " of " +
+                        path + ": its library \"" + entry.library + "\" is missing");
+                continue;
+            }
+            result.push_back(std::move(entry));
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> searchedStores(const std::function<void(const std::string&)>& skipped) {
+    std::vector<std::string> stores;
+    try {
+        stores.push_back(RegistrationStore::userPath());
+    } catch (const RegistryError& error) {
+        skipped(std::string("Skipping the user's registration store: ") + error.what());
+    }
+    for (std::string& path : RegistrationStore::systemPaths()) {
+        stores.push_back(std::move(path));
+    }
+    return stores;
 }
 
 }  // namespace qv::com

@@ -2,12 +2,14 @@
 
 #include <dlfcn.h>
 #include <qgisinterface.h>
+#include <qgsmessagelog.h>
 
 #include <QAction>
 #include <QMainWindow>
 #include <QTimer>
 #include <QToolBar>
 #include <QtGlobal>
+#include <cstdio>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/HostApplication.h"
@@ -21,6 +23,18 @@ namespace {
 
 using GetClassObject = com::HRESULT (*)(const com::CLSID&, const com::IID&, void**);
 using CanUnloadNow = com::HRESULT (*)();
+
+// Every problem the host meets goes to QGIS's message log, under the host's own tab.
+void logProblem(const std::string& text) {
+    QgsMessageLog::logMessage(QString::fromStdString(text), QStringLiteral("Quarvel"),
+                              Qgis::MessageLevel::Warning);
+}
+
+std::string hexCode(com::HRESULT hr) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    return code;
+}
 
 QString text(com::ICommand* command, com::HRESULT (com::ICommand::*slot)(com::BSTR*)) {
     com::Bstr value;
@@ -57,26 +71,22 @@ void CommandHost::initGui() {
     try {
         hook_ = com::makeHostApplicationObject(host::QgisApplication::live());
     } catch (const std::exception& error) {
-        qWarning("Quarvel command host: no application object: %s", error.what());
+        logProblem(std::string("No application object for the commands: ") + error.what());
         return;
     }
+    const QString report = QString::fromLocal8Bit(qgetenv("QUARVEL_SELFTEST"));
+    if (!report.isEmpty()) {
+        recordMessageLog(report);  // before loading, so the report holds what loading said
+    }
     loadCommands();
-    const QByteArray report = qgetenv("QUARVEL_SELFTEST");
-    if (!report.isEmpty() && !commands_.empty()) {
-        startSelfTest(commands_.front().action, iface_->mainWindow(),
-                      QString::fromLocal8Bit(report));
+    if (!report.isEmpty()) {
+        startSelfTest(commands_.empty() ? nullptr : commands_.front().action.data(),
+                      iface_->mainWindow(), report);
     }
 }
 
 void CommandHost::loadCommands() {
-    std::vector<com::Registration> entries;
-    try {
-        entries = com::RegistrationStore().entries();
-    } catch (const std::exception& error) {
-        qWarning("Quarvel command host: cannot read the registration store: %s", error.what());
-        return;
-    }
-    for (const auto& entry : entries) {
+    for (const auto& entry : com::registeredCommands(com::searchedStores(logProblem), logProblem)) {
         if (entry.category != com::HostCommandCategory) {
             continue;
         }
@@ -87,14 +97,13 @@ void CommandHost::loadCommands() {
         auto getClassObject =
             reinterpret_cast<GetClassObject>(dlsym(library->handle, "DllGetClassObject"));
         if (getClassObject == nullptr) {
-            qWarning("Quarvel command host: %s has no DllGetClassObject", entry.library.c_str());
+            logProblem(entry.library + " has no DllGetClassObject");
             continue;
         }
         void* object = nullptr;
         if (com::failed(getClassObject(entry.classId, com::IID_IClassFactory, &object)) ||
             object == nullptr) {
-            qWarning("Quarvel command host: %s offers no class %s", entry.library.c_str(),
-                     entry.progId.c_str());
+            logProblem(entry.library + " offers no class " + entry.progId);
             continue;
         }
         auto* factory = static_cast<com::IClassFactory*>(object);
@@ -102,10 +111,18 @@ void CommandHost::loadCommands() {
         const com::HRESULT hr = factory->CreateInstance(nullptr, com::IID_ICommand, &created);
         factory->Release();
         if (com::failed(hr) || created == nullptr) {
-            qWarning("Quarvel command host: %s did not create a command", entry.progId.c_str());
+            logProblem(entry.progId + " did not create a command");
             continue;
         }
-        addButton(static_cast<com::ICommand*>(created));
+        auto* command = static_cast<com::ICommand*>(created);
+        if (const com::HRESULT started = command->OnCreate(hook_); com::failed(started)) {
+            // A command that could not set itself up would fail at every click.
+            logProblem(entry.progId + " failed to start (OnCreate returned " + hexCode(started) +
+                       "); it gets no button");
+            command->Release();
+            continue;
+        }
+        addButton(command, entry.description);
     }
 }
 
@@ -117,7 +134,7 @@ CommandHost::Library* CommandHost::openLibrary(const std::string& path) {
     }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        qWarning("Quarvel command host: cannot load %s: %s", path.c_str(), dlerror());
+        logProblem("Cannot load " + path + ": " + dlerror());
         return nullptr;
     }
     auto library = std::make_unique<Library>();
@@ -128,13 +145,13 @@ CommandHost::Library* CommandHost::openLibrary(const std::string& path) {
     return libraries_.back().get();
 }
 
-void CommandHost::addButton(com::ICommand* command) {
+void CommandHost::addButton(com::ICommand* command, const std::string& libraryDescription) {
     auto* action = new QAction(text(command, &com::ICommand::get_Caption), toolbar_);
     action->setObjectName(text(command, &com::ICommand::get_Name));
+    action->setWhatsThis(QString::fromStdString(libraryDescription));
     commands_.push_back(Command{command, action});
     updateButton(commands_.back());
     toolbar_->addAction(action);
-    command->OnCreate(hook_);
     connect(action, &QAction::triggered, this, [this, command] {
         command->OnClick();
         // The host reads the state again after a click, as the command may change it.

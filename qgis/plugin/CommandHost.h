@@ -1,9 +1,11 @@
 #pragma once
 
-// The command host: loads every command library listed in the registration store for the
-// host's command category, creates its commands through their class factories, and gives
-// each one a toolbar button. The command's own properties label the button; a click calls
-// OnClick. Unloading releases the commands and the libraries that allow it.
+// The command host: loads every command library listed in the registration stores (the
+// user's, then the system's) for the host's command category, creates its commands through
+// their class factories, and gives each one whose OnCreate succeeds a toolbar button. The
+// command's own properties label the button, the library's description is its "What's This"
+// text; a click calls OnClick. Every problem goes to QGIS's message log. Unloading releases
+// the commands and the libraries that allow it.
 
 #include <qgisplugin.h>
 
@@ -42,7 +44,7 @@ private:
 
     void loadCommands();
     Library* openLibrary(const std::string& path);
-    void addButton(com::ICommand* command);
+    void addButton(com::ICommand* command, const std::string& libraryDescription);
     void updateButton(const Command& command);
     void runSelfTest();
 

@@ -1,5 +1,8 @@
 #include "qgis/plugin/SelfTest.h"
 
+#include <qgsapplication.h>
+#include <qgsmessagelog.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -10,6 +13,7 @@
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -21,6 +25,13 @@ namespace {
 
 constexpr int StepMs = 1500;
 
+void appendLine(const QString& reportFile, const QString& text) {
+    QFile file(reportFile);
+    if (file.open(QIODevice::Append | QIODevice::Text)) {
+        QTextStream(&file) << text << '\n';
+    }
+}
+
 class SelfTest {
 public:
     SelfTest(QAction* button, QWidget* mainWindow, const QString& reportFile)
@@ -31,8 +42,19 @@ public:
     }
 
     void run() {
+        if (button_ == nullptr) {
+            line("no button");
+            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+            return;
+        }
         steps_.push_back([this] {
             line("button: " + button_->text() + " | " + button_->toolTip());
+            line("description: " + button_->whatsThis());
+            if (auto* toolbar = qobject_cast<QToolBar*>(button_->parent())) {
+                for (QAction* action : toolbar->actions()) {
+                    line("toolbar: " + action->text());
+                }
+            }
             button_->trigger();
         });
         steps_.push_back([this] {
@@ -95,12 +117,7 @@ private:
         });
     }
 
-    void line(const QString& text) {
-        QFile file(report_);
-        if (file.open(QIODevice::Append | QIODevice::Text)) {
-            QTextStream(&file) << text << '\n';
-        }
-    }
+    void line(const QString& text) { appendLine(report_, text); }
 
     std::vector<QWidget*> ours() const {
         std::vector<QWidget*> windows;
@@ -173,8 +190,19 @@ private:
 
 }  // namespace
 
-void startSelfTest(QAction* button, QWidget* mainWindow, const QString& reportFile) {
+void recordMessageLog(const QString& reportFile) {
     QFile::remove(reportFile);
+    using Received = void (QgsMessageLog::*)(const QString&, const QString&, Qgis::MessageLevel);
+    QObject::connect(QgsApplication::messageLog(),
+                     static_cast<Received>(&QgsMessageLog::messageReceived),
+                     [reportFile](const QString& message, const QString& tag, Qgis::MessageLevel) {
+                         if (tag == QLatin1String("Quarvel")) {
+                             appendLine(reportFile, "log: " + message);
+                         }
+                     });
+}
+
+void startSelfTest(QAction* button, QWidget* mainWindow, const QString& reportFile) {
     static std::unique_ptr<SelfTest> test;  // lives until QGIS ends
     test = std::make_unique<SelfTest>(button, mainWindow, reportFile);
     test->run();

@@ -104,6 +104,36 @@ TEST(RegistrationStore, DefaultPlaceFollowsTheEnvironment) {
     }
 }
 
+TEST(RegistrationStore, SystemStoresFollowXdgConfigDirsAndTheScopeChoosesWhichOneIsWritten) {
+    struct Case {
+        std::optional<std::string> dirs, scope;
+        std::vector<std::string> system;
+        std::string written;
+    };
+    const std::string user = "/u/commands.conf";
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, {"/etc/xdg/quarvel/commands.conf"}, user},
+        {"", "system", {"/etc/xdg/quarvel/commands.conf"}, "/etc/xdg/quarvel/commands.conf"},
+        {"/a:relative::/b",
+         "system",
+         {"/a/quarvel/commands.conf", "/b/quarvel/commands.conf"},
+         "/a/quarvel/commands.conf"},
+        {"relative",
+         "system",
+         {"/etc/xdg/quarvel/commands.conf"},
+         "/etc/xdg/quarvel/commands.conf"},
+        {"/a", "user", {"/a/quarvel/commands.conf"}, user},
+    };
+    test::ScopedEnv registry("QUARVEL_REGISTRY", user);
+    for (const Case& c : cases) {
+        test::ScopedEnv dirs("XDG_CONFIG_DIRS", c.dirs);
+        test::ScopedEnv scope("QUARVEL_REGISTRY_SCOPE", c.scope);
+        EXPECT_EQ(RegistrationStore::systemPaths(), c.system) << c.dirs.value_or("(unset)");
+        EXPECT_EQ(RegistrationStore::defaultPath(), c.written) << c.dirs.value_or("(unset)");
+        EXPECT_EQ(RegistrationStore().path(), c.written);
+    }
+}
+
 const Guid ClassA = com::guid("{A9AD1B4E-E067-4EE5-8A01-1C8D5E44E6B7}");
 const Guid ClassB = com::guid("{11111111-2222-3333-4444-555555555555}");
 
@@ -180,6 +210,98 @@ TEST(RegistrationStore, RefusesWhatItCannotStoreAndLeavesTheFileAlone) {
                  com::RegistryError);
     // A store that is a folder cannot be read.
     EXPECT_THROW(RegistrationStore(temp.path().string()).entries(), com::RegistryError);
+}
+
+TEST(RegistrationStore, SystemScopeWritesAStoreThatEveryUserCanRead) {
+    test::TempFolder temp;
+    const std::string path = temp / "xdg/quarvel/commands.conf";
+    RegistrationStore store(path, com::StoreScope::System);
+    const Registration a{ClassA, "Quarvel.QuarvelConverter", "/l.so", "Cat", "What it does"};
+    store.add(a);
+    using fs::perms;
+    const perms readable =
+        perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+    EXPECT_EQ(fs::status(path).permissions() & perms::all, readable);
+    EXPECT_EQ(fs::status(temp / "xdg/quarvel").permissions() & perms::all,
+              readable | perms::owner_exec | perms::group_exec | perms::others_exec);
+    EXPECT_EQ(RegistrationStore(path).entries(), std::vector<Registration>{a});
+}
+
+TEST(RegisteredCommands, UserEntriesOverrideSystemEntriesAndBadOnesAreSkippedWithALine) {
+    test::TempFolder temp;
+    const std::string userLibrary = temp / "user.so", systemLibrary = temp / "system.so";
+    std::ofstream(userLibrary) << "x";
+    std::ofstream(systemLibrary) << "x";
+    const std::string user = temp / "user/commands.conf", system = temp / "system/commands.conf";
+    const std::string gone = temp / "gone.so";
+
+    struct Case {
+        const char* name;
+        std::vector<Registration> inUser, inSystem;
+        bool userStoreIsAFolder;
+        std::vector<std::string> expectedLibraries;  // of the commands offered, in order
+        std::vector<std::string> skipLinesName;      // one text in each skip line
+    };
+    const Case cases[] = {
+        {"user only", {{ClassA, "A", userLibrary, "Cat"}}, {}, false, {userLibrary}, {}},
+        {"system only", {}, {{ClassA, "A", systemLibrary, "Cat"}}, false, {systemLibrary}, {}},
+        {"both with the same class",
+         {{ClassA, "A", userLibrary, "Cat"}},
+         {{ClassA, "A", systemLibrary, "Cat"}, {ClassB, "B", systemLibrary, "Cat"}},
+         false,
+         {userLibrary, systemLibrary},
+         {}},
+        {"a missing library",
+         {{ClassA, "A", gone, "Cat"}},
+         {{ClassA, "A", systemLibrary, "Cat"}, {ClassB, "B", gone, "Cat"}},
+         false,
+         {systemLibrary},
+         {"Skipping A " + ClassA.toString() + " of " + user + ": its library \"" + gone +
+              "\" is missing",
+          "Skipping B"}},
+        {"an unreadable store",
+         {},
+         {{ClassA, "A", systemLibrary, "Cat"}},
+         true,
+         {systemLibrary},
+         {"Skipping a registration store: Cannot read the command registry " + user}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(temp / "user");
+        fs::remove_all(temp / "system");
+        if (c.userStoreIsAFolder) {
+            fs::create_directories(user);  // whoever runs the test cannot read it as a file
+        }
+        for (const Registration& r : c.inUser) {
+            RegistrationStore(user).add(r);
+        }
+        for (const Registration& r : c.inSystem) {
+            RegistrationStore(system, com::StoreScope::System).add(r);
+        }
+        std::vector<std::string> lines;
+        const std::vector<Registration> offered = com::registeredCommands(
+            {user, system}, [&](const std::string& line) { lines.push_back(line); });
+        std::vector<std::string> libraries;
+        for (const Registration& r : offered) {
+            libraries.push_back(r.library);
+        }
+        EXPECT_EQ(libraries, c.expectedLibraries);
+        ASSERT_EQ(lines.size(), c.skipLinesName.size()) << testing::PrintToString(lines);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NE(lines[i].find(c.skipLinesName[i]), std::string::npos) << lines[i];
+        }
+    }
+}
+
+TEST(RegisteredCommands, SearchesTheUserStoreFirstThenEverySystemStore) {
+    test::ScopedEnv registry("QUARVEL_REGISTRY", "/u/commands.conf");
+    test::ScopedEnv dirs("XDG_CONFIG_DIRS", "/a:/b");
+    std::vector<std::string> lines;
+    EXPECT_EQ(com::searchedStores([&](const std::string& line) { lines.push_back(line); }),
+              (std::vector<std::string>{"/u/commands.conf", "/a/quarvel/commands.conf",
+                                        "/b/quarvel/commands.conf"}));
+    EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST(Library, RegistersServesTheCommandShowsTheWelcomeBoxAndUnloads) {
 
     ASSERT_EQ(registerServer(), com::S_OK);
     const com::Registration expected{CLSID_QuarvelConverter, "Quarvel.QuarvelConverter",
-                                     realPath(QV_LIBRARY_PATH), com::HostCommandCategory};
+                                     realPath(QV_LIBRARY_PATH), com::HostCommandCategory,
+                                     "Converts ArcGIS into XML files for Quarvel"};
     EXPECT_EQ(com::RegistrationStore(registry).entries(), std::vector<com::Registration>{expected});
 
     auto desktop = test::makeTestDesktop();
