@@ -46,11 +46,9 @@ AboutForm::AboutForm(ConverterContext& context)
     auto& continueButton =
         addArialControl(*this, "ContinueButton", ControlKind::CommandButton,
                         {128, ButtonTop, ButtonWidth, ButtonHeight}, "Continue", {});
-    continueButton.setDefault(true);
     continueButton.onClick = [this] { ContinueButton_Click(); };
     auto& cancelButton = addArialControl(*this, "CancelButton", ControlKind::CommandButton,
                                          {224, ButtonTop, ButtonWidth, ButtonHeight}, "Cancel", {});
-    cancelButton.setCancel(true);
     cancelButton.onClick = [this] { CancelButton_Click(); };
     auto& helpButton = addArialControl(*this, "HelpButton", ControlKind::CommandButton,
                                        {320, ButtonTop, ButtonWidth, ButtonHeight}, "Help", {});

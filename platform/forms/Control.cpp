@@ -53,6 +53,11 @@ void appendUtf8(std::string& out, int cp) {
     }
 }
 
+// What a text box takes as text: no control character (Backspace, Enter, Escape, Delete).
+bool isPrintable(int ch) {
+    return ch >= 32 && ch != 127;
+}
+
 void removeLastCodePoint(std::string& text) {
     while (!text.empty()) {
         const char last = text.back();
@@ -146,7 +151,7 @@ std::pair<int, int> keyForChar(int ch) {
         case '/':
             return {191, 0};
         default:
-            return {229, 0};  // a character without a key of its own (as an input method gives)
+            return {KeyCode::OtherKey, 0};
     }
 }
 
@@ -895,27 +900,33 @@ bool Control::filterKey(int& keyCode, int shift, int& ch) {
     return true;
 }
 
+bool Control::editable() const {
+    return (kind_ == ControlKind::TextBox && !locked_) ||
+           (kind_ == ControlKind::ComboBox && comboStyle_ == ComboStyle::DropDownCombo);
+}
+
 bool Control::userKey(int keyCode, int shift, int ch) {
     if (!usable()) {
         return false;
     }
+    auto alive = form_.keepAlive();
+    if (Control* button = form_.buttonForKey(this, keyCode)) {
+        button->userClick();
+        return true;
+    }
     if (ch == 0) {
         ch = charForKey(keyCode, shift);
     }
-    auto alive = form_.keepAlive();
     if (!filterKey(keyCode, shift, ch)) {
         return false;
     }
-    const bool editable =
-        (kind_ == ControlKind::TextBox && !locked_) ||
-        (kind_ == ControlKind::ComboBox && comboStyle_ == ComboStyle::DropDownCombo);
-    if (!editable) {
+    if (!editable()) {
         return true;
     }
     std::string edited = text_;
     if (ch == KeyCode::Backspace) {
         removeLastCodePoint(edited);
-    } else if (ch >= 32 && ch != 127) {
+    } else if (isPrintable(ch)) {
         if (maxLength_ > 0 && codePointCount(edited) >= maxLength_) {
             return true;
         }
@@ -940,6 +951,39 @@ int Control::userType(std::string_view text) {
         }
     }
     return passed;
+}
+
+std::string Control::filterTyped(std::string_view text) {
+    auto alive = form_.keepAlive();
+    std::string passed;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        int ch = nextCodePoint(text, pos);
+        if (!isPrintable(ch)) {
+            continue;  // line breaks and other control characters are no text of a box
+        }
+        auto [keyCode, shift] = keyForChar(ch);
+        if (filterKey(keyCode, shift, ch) && isPrintable(ch)) {
+            appendUtf8(passed, ch);
+        }
+    }
+    return passed;
+}
+
+void Control::userInsertText(std::string_view text) {
+    if (!usable() || !editable()) {
+        return;
+    }
+    auto alive = form_.keepAlive();
+    std::string edited = text_;
+    const std::string passed = filterTyped(text);
+    for (std::size_t pos = 0; pos < passed.size();) {
+        if (maxLength_ > 0 && codePointCount(edited) >= maxLength_) {
+            break;
+        }
+        appendUtf8(edited, nextCodePoint(passed, pos));
+    }
+    setText(std::move(edited));
 }
 
 void Control::userSetText(std::string text) {

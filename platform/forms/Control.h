@@ -17,7 +17,10 @@
 //    no selection (listIndex -1); a row before the selection moves the selection up with it.
 //  - User actions are separate calls. Keys run the filters first: onKeyDown with a writable key
 //    code and the shift state, then onKeyPress with a writable character; code 0 discards the
-//    key and nothing changes. Programmatic changes bypass the filters.
+//    key and nothing changes. Enter and Escape go to the form's default and cancel buttons
+//    before any filter sees them (Form::buttonForKey). Text that comes without keys (an input
+//    method's text, a paste, a drop) runs each character through the filters as the key that
+//    types it. Programmatic changes bypass the filters.
 //  - Handlers may re-enter (a handler's own change raises further events) and may unload their
 //    own form: the form is kept alive until the outermost event on it has returned.
 //
@@ -98,6 +101,10 @@ constexpr int Delete = 46;
 constexpr int Digit0 = 48;   // 48..57 main keyboard digits
 constexpr int A = 65;        // 65..90 letters
 constexpr int Numpad0 = 96;  // 96..105 keypad digits
+// A key or character without a virtual-key code of its own: letters outside ASCII, dead
+// keys, keys of other layouts, an input method's text. Nonzero, so that it is no discard,
+// and outside every range that a filter takes for a digit or a control key.
+constexpr int OtherKey = 229;
 }  // namespace KeyCode
 
 // Shift-state bits of onKeyDown and onMouseUp.
@@ -236,19 +243,27 @@ public:
     // appended, Backspace removes the last one; other keys do not change the text).
     bool userKey(int keyCode, int shift = 0, int ch = 0);
     // Types each character as a key press (digits with the main keyboard's codes, letters
-    // with their upper-case codes, shift for upper case). Returns the number that passed.
+    // with their upper-case codes, shift for upper case, OtherKey for characters without a
+    // key of their own). Returns the number that passed.
     int userType(std::string_view text);
+    // The printable characters of text that the key filters let through, each run through
+    // them as userType would type it (a key-press filter's replacement kept).
+    std::string filterTyped(std::string_view text);
+    // Text that arrives without keys on a text box or editable combo (an input method's text,
+    // a paste, a drop): what filterTyped lets through is appended, with one Change.
+    void userInsertText(std::string_view text);
     // A text edit that a widget made after the filters passed (drop-down lists refuse text
     // that is none of their entries).
     void userSetText(std::string text);
 
 private:
-    friend class Form;
+    friend class Form;  // buttonForKey asks usable()
     void notify(Property what);
     void raise(const std::function<void()>& handler);
     void listChanged();  // Change then Click
     void fillFolderEntries();
-    bool usable() const;  // enabled and visible, with every container
+    bool usable() const;    // enabled and visible, with every container
+    bool editable() const;  // a text box or editable combo that takes typed text
     bool isList() const;
     bool hasSelection(int index) const;
     // Replaces the whole selection; returns whether anything changed.

@@ -39,6 +39,25 @@ Control& Form::add(std::string name, ControlKind kind, Rect rect, std::string co
     return added;
 }
 
+Control* Form::buttonForKey(Control* focused, int keyCode) const {
+    if (keyCode != KeyCode::Enter && keyCode != KeyCode::Escape) {
+        return nullptr;
+    }
+    const auto isButton = [](const Control* c) {
+        return c != nullptr && c->kind() == ControlKind::CommandButton && c->usable();
+    };
+    if (keyCode == KeyCode::Enter && isButton(focused)) {
+        return focused;
+    }
+    for (const auto& control : controls_) {
+        if (isButton(control.get()) &&
+            (keyCode == KeyCode::Enter ? control->isDefault() : control->isCancel())) {
+            return control.get();
+        }
+    }
+    return nullptr;
+}
+
 Control& Form::operator[](std::string_view name) const {
     if (Control* control = find(name)) {
         return *control;

@@ -44,6 +44,11 @@ public:
     Control& operator[](std::string_view name) const;
     Control* find(std::string_view name) const;
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+    // The command button that takes a key before the focused control's filters see it:
+    // for Enter the focused control when it is a command button, else the default button;
+    // for Escape the cancel button. nullptr when no usable button takes the key (then the
+    // key goes to the focused control as any other). focused may be nullptr.
+    Control* buttonForKey(Control* focused, int keyCode) const;
 
     // Shown state of the form's content (a window-shown form also needs a visible frame).
     bool visible() const { return visible_; }

@@ -20,6 +20,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/qt/QtKeys.h"
 
@@ -46,12 +47,37 @@ bool isCombo(ControlKind kind) {
 // The character a key types, as the key-press filter sees it: printable characters and
 // the control characters of Backspace, Enter, Escape and Ctrl+letter; 0 for other keys.
 int typedCharacter(const QKeyEvent& event) {
-    const QString text = event.text();
+    const QVector<uint> text = event.text().toUcs4();  // a letter beyond 16 bits is one too
     if (text.size() != 1) {
         return 0;
     }
-    const int ch = text.at(0).unicode();
+    const auto ch = static_cast<int>(text.at(0));
     return ch == 0x7F ? 0 : ch;  // Delete types nothing
+}
+
+// Events by which a text box's text can change without the key that passed the filters
+// last: the mouse (middle-button paste), the context menu, a drop, an input method.
+bool endsKeyEdit(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString fromUcs4(const QVector<uint>& text, int from, int count) {
+    return QString::fromUcs4(text.constData() + from, count);
 }
 
 }  // namespace
@@ -154,7 +180,9 @@ QWidget* FormRenderer::createWidget(Control& control) {
         case ControlKind::TextBox: {
             auto* edit = new QLineEdit(root_);
             edit->setReadOnly(control.locked());
-            if (control.maxLength() > 0) {
+            // A box with key filters keeps its own limit (textEdited): the widget's would cut
+            // pasted text before the filters have taken out what they refuse.
+            if (control.maxLength() > 0 && !control.onKeyDown && !control.onKeyPress) {
                 edit->setMaxLength(control.maxLength());
             }
             widget = edit;
@@ -258,12 +286,12 @@ void FormRenderer::connectWidget(Control& control, QWidget* widget) {
             connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
                     [this, c] { userAction(*c, [c] { c->userClick(); }); });
             break;
-        case ControlKind::TextBox:
-            connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this,
-                    [this, c](const QString& text) {
-                        userAction(*c, [c, text] { c->userSetText(text.toStdString()); });
-                    });
+        case ControlKind::TextBox: {
+            auto* edit = static_cast<QLineEdit*>(widget);
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this, c, edit](const QString& text) { textEdited(*c, edit, text); });
             break;
+        }
         case ControlKind::ComboBox:
         case ControlKind::DriveListBox: {
             auto* combo = static_cast<QComboBox*>(widget);
@@ -584,6 +612,9 @@ bool FormRenderer::eventFilter(QObject* watched, QEvent* event) {
     if (found == watched_.end()) {
         return false;
     }
+    if (keyEdit_.widget == watched && endsKeyEdit(event->type())) {
+        keyEdit_ = {};
+    }
     Control& control = *found->second;
     QWidget* widget = widgets_.at(&control);
     if (watched != widget) {
@@ -615,6 +646,11 @@ bool FormRenderer::filterKeyEvent(Control& control, QWidget* widget, QEvent* eve
     }
     int code = virtualKeyCode(key->key(), key->modifiers());
     const int shift = shiftState(key->modifiers());
+    if (Control* button = form_->buttonForKey(&control, code)) {
+        // The default and cancel buttons take Enter and Escape before any key filter.
+        userAction(*button, [button] { button->userClick(); });
+        return true;
+    }
     const int typed = typedCharacter(*key);
     int ch = typed;
     if (control.onKeyDown || control.onKeyPress) {
@@ -639,12 +675,14 @@ bool FormRenderer::filterKeyEvent(Control& control, QWidget* widget, QEvent* eve
                 }
             }
             if (edit != nullptr && !edit->isReadOnly()) {
-                edit->insert(QString(QChar(ch)));
-                const std::string text = edit->text().toStdString();
-                userAction(control, [&control, text] { control.userSetText(text); });
+                const auto replaced = static_cast<uint>(ch);
+                keyEdit_ = {widget, replaced};
+                edit->insert(QString::fromUcs4(&replaced, 1));  // reaches the model (textEdited)
                 return true;
             }
         }
+        // The edit that this key makes next has passed the filters.
+        keyEdit_ = {widget, static_cast<uint>(ch)};
     }
     if (isList(control.kind())) {
         return listKey(control, widget, code, shift);
@@ -751,34 +789,77 @@ bool FormRenderer::listMouseEvent(Control& control, QWidget* widget, QEvent* eve
 }
 
 bool FormRenderer::rootKey(QEvent* event) {
+    // A key that reached the window itself: no control has the focus, or one that passed
+    // the key on.
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    const bool escape = key->key() == Qt::Key_Escape;
-    if (!enter && !escape) {
-        return false;
-    }
-    // Enter presses the focused button, else the default one; Escape the cancel button.
-    Control* target = nullptr;
-    if (enter) {
-        auto focused = watched_.find(root_->focusWidget());
-        if (focused != watched_.end() && focused->second->kind() == ControlKind::CommandButton) {
-            target = focused->second;
-        }
-    }
-    if (target == nullptr) {
-        for (const auto& control : form_->controls()) {
-            if (control->kind() == ControlKind::CommandButton &&
-                (enter ? control->isDefault() : control->isCancel())) {
-                target = control.get();
-                break;
-            }
-        }
-    }
+    auto focused = watched_.find(root_->focusWidget());
+    Control* target = form_->buttonForKey(focused == watched_.end() ? nullptr : focused->second,
+                                          virtualKeyCode(key->key(), key->modifiers()));
     if (target == nullptr) {
         return false;
     }
     userAction(*target, [target] { target->userClick(); });
     return true;
+}
+
+void FormRenderer::textEdited(Control& control, QLineEdit* edit, const QString& text) {
+    const KeyEdit key = std::exchange(keyEdit_, {});
+    if (!control.onKeyDown && !control.onKeyPress) {
+        userAction(control, [&control, t = text.toStdString()] { control.userSetText(t); });
+        return;
+    }
+    // The part of the text that this edit replaced: what lies between the unchanged start
+    // and the unchanged end.
+    const QVector<uint> before = qs(control.text()).toUcs4();
+    const QVector<uint> after = text.toUcs4();
+    int start = 0;
+    while (start < before.size() && start < after.size() && before[start] == after[start]) {
+        ++start;
+    }
+    int end = 0;
+    while (end < before.size() - start && end < after.size() - start &&
+           before[before.size() - 1 - end] == after[after.size() - 1 - end]) {
+        ++end;
+    }
+    const QString inserted = fromUcs4(after, start, after.size() - start - end);
+    QString accepted = inserted;
+    bool refused = false;
+    // A key's own character or removal has passed the filters already.
+    const bool byItsKey =
+        key.widget == edit && (inserted.isEmpty() || inserted == QString::fromUcs4(&key.ch, 1));
+    if (!byItsKey && inserted.isEmpty()) {
+        // A removal without a key (the context menu's Cut or Delete) is the Delete key's.
+        int code = forms::KeyCode::Delete;
+        int ch = 0;
+        runHandlers([&] { refused = !control.filterKey(code, 0, ch); });
+    } else if (!byItsKey) {
+        // Text without a key of its own (an input method, a paste, a drop, an undo): typed
+        // character by character.
+        runHandlers([&] { accepted = qs(control.filterTyped(inserted.toStdString())); });
+        refused = accepted.isEmpty();
+    }
+    if (control.maxLength() > 0 && !refused) {
+        const int room = std::max(0, control.maxLength() - start - end);
+        const QVector<uint> points = accepted.toUcs4();
+        if (points.size() > room) {
+            accepted = fromUcs4(points, 0, room);
+            refused = accepted.isEmpty();  // a full box takes no further character
+        }
+    }
+    if (!attached()) {
+        return;
+    }
+    const QString head = fromUcs4(before, 0, start);
+    if (refused) {
+        edit->setText(qs(control.text()));
+        edit->setCursorPosition(head.size());
+        return;
+    }
+    const QString result = head + accepted + fromUcs4(before, before.size() - end, end);
+    userAction(control, [&control, r = result.toStdString()] { control.userSetText(r); });
+    if (attached() && result != text) {
+        edit->setCursorPosition(head.size() + accepted.size());
+    }
 }
 
 }  // namespace qv::qtui

@@ -16,6 +16,8 @@
 
 #include "platform/forms/Form.h"
 
+class QLineEdit;
+
 namespace qv::qtui {
 
 class FormRenderer : public QObject {
@@ -67,6 +69,17 @@ private:
     bool listMouseEvent(forms::Control& control, QWidget* list, QEvent* event);
     bool listKey(forms::Control& control, QWidget* list, int keyCode, int shift);
     bool rootKey(QEvent* event);
+    // A text box's edit: an edit by a key that passed the filters stands; text that came
+    // without a key runs through the filters character by character; one Change either way.
+    void textEdited(forms::Control& control, QLineEdit* edit, const QString& text);
+
+    // The widget whose key passed the filters last, and the character it typed, until an
+    // event that can edit without it (see endsKeyEdit).
+    struct KeyEdit {
+        QWidget* widget = nullptr;
+        uint ch = 0;
+    };
+    KeyEdit keyEdit_;
 
     int busy_ = 0;
     forms::Form* form_;

@@ -63,7 +63,7 @@ int symbolKey(int qtKey) {
         case Qt::Key_QuoteDbl:
             return 222;
         default:
-            return 0;
+            return forms::KeyCode::OtherKey;  // letters outside ASCII, dead keys, other layouts
     }
 }
 
@@ -146,6 +146,16 @@ int virtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
             return 45;
         case Qt::Key_Delete:
             return forms::KeyCode::Delete;
+        case Qt::Key_Print:
+            return 44;
+        case Qt::Key_Meta:
+            return 91;
+        case Qt::Key_Menu:
+            return 93;
+        case Qt::Key_NumLock:
+            return 144;
+        case Qt::Key_ScrollLock:
+            return 145;
         default:
             return symbolKey(qtKey);
     }

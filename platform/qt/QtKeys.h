@@ -9,7 +9,8 @@ namespace qv::qtui {
 
 // The virtual-key code of a Qt key; keypad digits (Qt::KeypadModifier) give 96..105, the
 // main keyboard's digits 48..57. Shifted symbols give the code of their key on a US layout
-// ("!" is the key of "1"). 0 for keys that have no code.
+// ("!" is the key of "1"). Keys without a code of their own (letters outside ASCII, dead
+// keys, keys of other layouts) give KeyCode::OtherKey: never 0, which would discard them.
 int virtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 
 // ShiftState bits (Shift 1, Ctrl 2, Alt 4).

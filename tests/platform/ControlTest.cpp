@@ -195,6 +195,93 @@ TEST_F(ControlTest, TypingEditsTheText) {
     EXPECT_EQ(text.text(), "Gr");
 }
 
+// Enter goes to a focused button, else to the default button, and Escape to the cancel
+// button, before the focused control's filters see them; with no such button the key goes
+// to the control as any other.
+TEST_F(ControlTest, DefaultAndCancelButtonsTakeTheirKeysBeforeTheFilters) {
+    auto& ok = add("OK", ControlKind::CommandButton);
+    auto& cancel = add("Cancel", ControlKind::CommandButton);
+    auto& other = add("Other", ControlKind::CommandButton);
+    auto& text = add("Text", ControlKind::TextBox);
+    std::vector<int> filtered;
+    text.onKeyDown = [&](int& key, int) {
+        filtered.push_back(key);
+        key = 0;
+    };
+    struct Case {
+        bool withButtons;
+        Control* focused;
+        int key;
+        Events clicks;
+        std::vector<int> filtered;
+    };
+    const Case cases[] = {
+        {true, &text, KeyCode::Enter, {"OK.Click"}, {}},
+        {true, &text, KeyCode::Escape, {"Cancel.Click"}, {}},
+        {true, &other, KeyCode::Enter, {"Other.Click"}, {}},
+        {true, &other, KeyCode::Escape, {"Cancel.Click"}, {}},
+        {true, &text, KeyCode::A, {}, {KeyCode::A}},
+        {false, &text, KeyCode::Enter, {}, {KeyCode::Enter}},
+        {false, &text, KeyCode::Escape, {}, {KeyCode::Escape}},
+    };
+    for (const Case& c : cases) {
+        ok.setDefault(c.withButtons);
+        cancel.setCancel(c.withButtons);
+        filtered.clear();
+        c.focused->userKey(c.key);
+        EXPECT_EQ(log.take(), c.clicks) << c.focused->name() << " " << c.key;
+        EXPECT_EQ(filtered, c.filtered) << c.focused->name() << " " << c.key;
+    }
+    // A disabled default button takes nothing: the key reaches the box.
+    ok.setDefault(true);
+    ok.setEnabled(false);
+    filtered.clear();
+    text.userKey(KeyCode::Enter);
+    EXPECT_EQ(filtered, std::vector<int>{KeyCode::Enter});
+    EXPECT_EQ(log.take(), Events{});
+}
+
+// Letters outside ASCII reach the filters with a nonzero code of their own, and text that
+// comes without keys passes the same filters character by character, with one Change.
+TEST_F(ControlTest, LettersOutsideAsciiAndTextWithoutKeysPassTheFilters) {
+    auto& text = add("Text", ControlKind::TextBox);
+    std::vector<int> codes;
+    bool discardAll = false;
+    text.onKeyDown = [&](int& key, int) {
+        codes.push_back(key);
+        if (discardAll) {
+            key = 0;
+        }
+    };
+    EXPECT_EQ(text.userType("Ñandú"), 5);
+    EXPECT_EQ(text.text(), "Ñandú");
+    EXPECT_EQ(codes, (std::vector<int>{KeyCode::OtherKey, 65, 78, 68, KeyCode::OtherKey}));
+    log.take();
+
+    text.setText("");
+    log.take();
+    text.userInsertText("東京\nStraße");  // a line break is no text of a box
+    EXPECT_EQ(text.text(), "東京Straße");
+    EXPECT_EQ(log.take(), Events{"Text.Change"});
+
+    discardAll = true;
+    text.userInsertText("Øresund");
+    EXPECT_EQ(text.text(), "東京Straße");
+    EXPECT_EQ(log.take(), Events{});
+
+    // The digit filters take a letter outside ASCII as they take any other letter.
+    text.onKeyDown = [](int& key, int) {
+        if (key < KeyCode::Digit0 || key > KeyCode::Digit0 + 9) {
+            key = 0;
+        }
+    };
+    text.setText("");
+    text.setMaxLength(3);
+    text.userInsertText("1ä2é34");
+    EXPECT_EQ(text.text(), "123");
+    EXPECT_EQ(text.userType("ä"), 0);
+}
+
 TEST_F(ControlTest, DisabledOrHiddenControlsIgnoreUserActions) {
     auto& frame = add("Frame", ControlKind::Frame);
     auto& inside = add("Inside", ControlKind::CommandButton, "Frame");

@@ -369,6 +369,11 @@ TEST(KeyCodeTest, ShiftedSymbolsAndModifiers) {
     EXPECT_EQ(virtualKeyCode(Qt::Key_Period, Qt::KeypadModifier), 110);
     EXPECT_EQ(virtualKeyCode(Qt::Key_Home, Qt::KeypadModifier), 36);  // keypad with NumLock off
     EXPECT_EQ(shiftState(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier), 7);
+    // Keys that have no virtual-key code still reach the filters, with a code of their own.
+    for (int key : {int(Qt::Key_Adiaeresis), int(Qt::Key_ssharp), int(Qt::Key_Ooblique),
+                    int(Qt::Key_Dead_Acute), 0x416 /* Cyrillic Zhe */, int(Qt::Key_unknown)}) {
+        EXPECT_EQ(virtualKeyCode(key, Qt::NoModifier), forms::KeyCode::OtherKey) << key;
+    }
 }
 
 }  // namespace

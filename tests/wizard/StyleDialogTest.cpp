@@ -262,8 +262,9 @@ TEST_F(StyleDialog, TheWidthBoxTakesOnlyMainKeyboardDigits) {
             EXPECT_EQ(box.text(), std::string(1, static_cast<char>(key))) << key;
         }
         box.setText("42");
-        // Keypad digits, Backspace, Delete, the arrows, point, minus, a letter, Enter.
-        for (int key : {96, 101, 105, 8, 46, 37, 38, 39, 40, 190, 110, 189, 109, 65, 13}) {
+        // Keypad digits, Backspace, Delete, the arrows, point, minus, a letter, Escape, a key
+        // without a code of its own (a letter outside ASCII).
+        for (int key : {96, 101, 105, 8, 46, 37, 38, 39, 40, 190, 110, 189, 109, 65, 27, 229}) {
             EXPECT_FALSE(box.userKey(key)) << key;
         }
         EXPECT_EQ(box.text(), "42");
