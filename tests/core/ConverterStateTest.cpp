@@ -23,7 +23,8 @@ ArcGISVariables filledState() {
     v.BaseLayer.AttributeGroups.push_back({" 1", {"POP"}});
     v.Background.UseLocalImages = true;
     v.Background.LocalImageNames = {"Ortho"};
-    v.Background.Polygons.push_back({"Lakes", "NAME", "", "0.2", 0, nullptr, Rgb{5}, Rgb{6}, 1});
+    v.Background.Polygons.push_back(
+        {"Lakes", "lakes-id", "NAME", "", "0.2", 0, nullptr, Rgb{5}, Rgb{6}, 1});
     v.Background.ImageServices.push_back({1, "WMS", true, {{"h", "s", "", "", "", "", ""}}});
     v.AreaLayers.Groups.push_back({"Foreground", {AreaLayer{.LayerName = "Lakes"}}});
     v.LineLayers.Groups.push_back({"Foreground", {LineLayer{.LayerName = "Rivers"}}});
