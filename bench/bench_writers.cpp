@@ -21,6 +21,7 @@
 #include "core/ConvertionLogForm.h"
 #include "core/Export.h"
 #include "platform/desktop/HeadlessDesktop.h"
+#include "tests/support/ChosenLayers.h"
 #include "tests/support/FakeHost.h"
 
 namespace {
@@ -102,6 +103,7 @@ public:
         v.BaseLayer.UrlField = "-not defined-";
         v.BaseLayer.AttributeGroups = {{"Numbers", {"A", "B", "C"}}};
         v.LineLayers.Groups = {{"Foreground", {{.LayerName = "Roads", .NameField = "NAME"}}}};
+        testing::chosen(context_);
     }
     ~Export() {
         std::error_code ignored;

@@ -11,6 +11,7 @@ void ClearPageRecords(ArcGISVariables& vars) {
     vars.LineLayers.Groups.clear();
     vars.PointLayers.Groups.clear();
     vars.Background.LocalImageNames.clear();
+    vars.Background.LocalImageIds.clear();
 }
 
 void ReleaseArcObjects(ArcGISVariables& vars) {

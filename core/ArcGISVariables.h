@@ -23,8 +23,13 @@ struct AttributeGroup {
     std::int16_t FieldCount() const { return static_cast<std::int16_t>(FieldNames.size()); }
 };
 
+// Every record that names a map layer keeps, beside the name the user chose it by
+// (`LayerName`, the name shown and written), the host's id of that very layer (`LayerId`),
+// by which it is found again: layer names need not be unique and may change meanwhile.
+
 struct Step1Data {
     std::string LayerName;
+    std::string LayerId;
     std::int32_t RegionCount = 0;  // 32-bit: a base layer may have more than 32,767 regions
     std::string NameField;
     std::string UrlField;
@@ -59,6 +64,7 @@ struct ImageService {
 
 struct BackgroundPolygon {
     std::string LayerName;
+    std::string LayerId;
     std::string NameField;
     std::string UrlField;
     std::string Opacity;
@@ -73,6 +79,7 @@ struct Step2Data {
     std::vector<ImageService> ImageServices;
     bool UseLocalImages = false;
     std::vector<std::string> LocalImageNames;
+    std::vector<std::string> LocalImageIds;  // element i: the layer of LocalImageNames[i]
     std::vector<BackgroundPolygon> Polygons;
     std::int16_t ServiceCount() const { return static_cast<std::int16_t>(ImageServices.size()); }
     std::int16_t LocalImageCount() const {
@@ -83,6 +90,7 @@ struct Step2Data {
 
 struct AreaLayer {
     std::string LayerName;
+    std::string LayerId;
     std::string MenuName;
     std::string NameField;
     std::string UrlField;
@@ -97,6 +105,7 @@ struct AreaLayer {
 
 struct LineLayer {
     std::string LayerName;
+    std::string LayerId;
     std::string MenuName;
     std::string NameField;
     std::string UrlField;
@@ -109,6 +118,7 @@ struct LineLayer {
 
 struct PointLayer {
     std::string LayerName;
+    std::string LayerId;
     std::string MenuName;
     std::string NameField;
     std::string UrlField;
@@ -149,6 +159,7 @@ struct Step6Data {
     std::int16_t ColorPaletteIndex = 0;
     std::string LogoFile;
     std::string MapExtentLayer;
+    std::string MapExtentLayerId;
     std::int16_t LegendVisible = 0;
     std::int16_t LabelsVisible = 0;
     std::int16_t AnnotationVisible = 0;

@@ -33,6 +33,7 @@ constexpr WriterTexts LineTexts{
 };
 
 struct LayerFile {
+    const std::string& layerId;
     const std::string& layerName;
     const std::string& nameField;
     const std::string& urlField;
@@ -49,7 +50,7 @@ void writeLayerFile(WriterFrame& w, const LayerFile& file, const Family& family)
     ArcGISVariables& v = w.vars();
     w.createFile(file.fileName);
     w.writeLine("<ls>");
-    FindFeatureLayer(v, file.layerName);
+    FindFeatureLayer(v, file.layerId, file.layerName);
     v.CurrentFeatureCursor = v.CurrentFeatureClass->search();
     if (family.fieldListTest && !v.CurrentLayer->asLayerFields()) {
         throw MessageBoxExit{"Error in conversion process..."};
@@ -116,12 +117,13 @@ void writeGroupedLayers(WriterFrame& w, const Layers& layers, std::string_view f
         const auto& group = layers.Groups[g];
         for (std::size_t j = 0; j < group.Layers.size(); ++j) {
             const auto& record = group.Layers[j];
-            writeLayerFile(w,
-                           LayerFile{record.LayerName, record.NameField, record.UrlField,
-                                     GroupedLayerFileName(foregroundPrefix, optionalPrefix, g, j,
-                                                          record.FileNumber),
-                                     g == 0 ? foregroundKind : optionalKind},
-                           family);
+            writeLayerFile(
+                w,
+                LayerFile{
+                    record.LayerId, record.LayerName, record.NameField, record.UrlField,
+                    GroupedLayerFileName(foregroundPrefix, optionalPrefix, g, j, record.FileNumber),
+                    g == 0 ? foregroundKind : optionalKind},
+                family);
         }
     }
     w.complete();
@@ -141,11 +143,12 @@ void WriteBackgroundPolygonsXml(ConverterContext& context) {
         }
         for (std::size_t i = 0; i < background.Polygons.size(); ++i) {
             const BackgroundPolygon& record = background.Polygons[i];
-            writeLayerFile(w,
-                           LayerFile{record.LayerName, record.NameField, record.UrlField,
-                                     "d" + InvariantText(static_cast<std::int64_t>(i)) + ".xml",
-                                     "background polygon"},
-                           Family{"polygon", true});
+            writeLayerFile(
+                w,
+                LayerFile{record.LayerId, record.LayerName, record.NameField, record.UrlField,
+                          "d" + InvariantText(static_cast<std::int64_t>(i)) + ".xml",
+                          "background polygon"},
+                Family{"polygon", true});
         }
         w.complete();
     });

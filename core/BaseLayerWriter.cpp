@@ -39,7 +39,7 @@ void writeBaseLayer(WriterFrame& w) {
     w.createFile("a.xml");
     w.writeLine("<rs>");
 
-    FindFeatureLayer(v, base.LayerName);
+    FindFeatureLayer(v, base.LayerId, base.LayerName);
     v.CurrentFeatureCursor = v.CurrentFeatureClass->search();
     ReadLayerSpatialRef(v);
     std::shared_ptr<host::LayerFields> fields = v.CurrentLayer->asLayerFields();
@@ -122,7 +122,7 @@ void writeAttributeGroups(WriterFrame& w) {
         const AttributeGroup& group = base.AttributeGroups[static_cast<std::size_t>(g)];
         w.createFile("b" + InvariantText(static_cast<std::int64_t>(g)) + ".xml");
         w.writeLine("<vs>");
-        FindFeatureLayer(v, base.LayerName);
+        FindFeatureLayer(v, base.LayerId, base.LayerName);
         std::shared_ptr<host::LayerFields> fields = v.CurrentLayer->asLayerFields();
         if (!fields) {
             throw MessageBoxExit{"Error in base layer attribute conversion!"};

@@ -144,18 +144,25 @@ void WriterFrame::skip(std::string_view kind, std::string_view name) {
     LogConversionError(context_, kind, name, fileName_);
 }
 
-void FindFeatureLayer(ArcGISVariables& vars, const std::string& layerName) {
+std::shared_ptr<host::Layer> FindChosenLayer(const ArcGISVariables& vars,
+                                             const std::string& layerId,
+                                             const std::string& layerName) {
     if (!vars.FocusMap) {
         throw host::HostError("there is no focused map");
     }
-    if (vars.FocusMap->layerCount() == 0) {
-        throw host::HostError("the map has no layer");
+    std::shared_ptr<host::Layer> layer = FindStoredLayer(vars, layerId);
+    if (!layer && layerId.empty() && layerName.empty()) {
+        throw ExportCause("No layer was chosen");
     }
-    std::shared_ptr<host::Layer> layer =
-        vars.FocusMap->layer(FindLayerIndexByName(vars, layerName));
     if (!layer) {
-        throw host::HostError("the map gave no layer");
+        throw ExportCause("Layer \"" + layerName + "\" is no longer in the map");
     }
+    return layer;
+}
+
+void FindFeatureLayer(ArcGISVariables& vars, const std::string& layerId,
+                      const std::string& layerName) {
+    std::shared_ptr<host::Layer> layer = FindChosenLayer(vars, layerId, layerName);
     std::shared_ptr<host::FeatureLayer> featureLayer = layer->asFeatureLayer();
     if (!featureLayer) {
         throw host::HostError("layer " + layer->name() + " is no feature layer");

@@ -122,10 +122,17 @@ private:
     int startIndex_ = -1;
 };
 
-// The layer of FocusMap found again by name (FindLayerIndexByName), taken as a feature layer
-// with its feature class: sets CurrentFeatureLayer, CurrentFeatureClass and CurrentLayer.
-// Throws HostError when there is no map, no layer, no feature layer or no feature class.
-void FindFeatureLayer(ArcGISVariables& vars, const std::string& layerName);
+// The chosen layer of a record, found again by its id (FindStoredLayer). Throws ExportCause,
+// naming the layer by `layerName`, when it is no longer in the map: the export never takes
+// another layer's data in its place.
+std::shared_ptr<host::Layer> FindChosenLayer(const ArcGISVariables& vars,
+                                             const std::string& layerId,
+                                             const std::string& layerName);
+// The chosen layer taken as a feature layer with its feature class: sets CurrentFeatureLayer,
+// CurrentFeatureClass and CurrentLayer. Throws ExportCause when the layer is gone, HostError
+// when it is no feature layer or has no feature class.
+void FindFeatureLayer(ArcGISVariables& vars, const std::string& layerId,
+                      const std::string& layerName);
 // LayerGeoDataset and LayerSpatialRef of CurrentLayer; HostError when it has none.
 void ReadLayerSpatialRef(ArcGISVariables& vars);
 

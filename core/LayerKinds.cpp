@@ -43,23 +43,34 @@ bool inspect(host::Layer& layer, LayerKind kind) {
 
 }  // namespace
 
-std::vector<std::string> layerNamesOfKind(const host::Map& map, LayerKind kind) {
-    std::vector<std::string> names;
+std::vector<MapLayerEntry> layersOfKind(const host::Map& map, LayerKind kind) {
+    std::vector<MapLayerEntry> entries;
     int count = 0;
     try {
         count = map.layerCount();
     } catch (const host::HostError&) {
-        return names;
+        return entries;
     }
     for (int i = 0; i < count; ++i) {
         try {
             auto layer = map.layer(i);
             if (layer && inspect(*layer, kind)) {
-                names.push_back(layer->name());
+                MapLayerEntry entry{layer->name(), layer->id()};
+                if (!entry.id.empty()) {
+                    entries.push_back(std::move(entry));
+                }
             }
         } catch (const host::HostError&) {
             // Left out; the next layer is still looked at.
         }
+    }
+    return entries;
+}
+
+std::vector<std::string> layerNamesOfKind(const host::Map& map, LayerKind kind) {
+    std::vector<std::string> names;
+    for (auto& entry : layersOfKind(map, kind)) {
+        names.push_back(std::move(entry.name));
     }
     return names;
 }

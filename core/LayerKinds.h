@@ -19,8 +19,18 @@ enum class LayerKind {
     Raster,   // raster layer
 };
 
-// The names of the map's top-level layers of that kind, in map order, duplicates included.
-// A layer that cannot be inspected or named is left out and the walk goes on.
+// A top-level layer as a page list offers it: the name shown, and the host's id of the layer,
+// which the row keeps so that it stands for that layer and not for any layer of that name.
+struct MapLayerEntry {
+    std::string name;
+    std::string id;
+    bool operator==(const MapLayerEntry&) const = default;
+};
+
+// The map's top-level layers of that kind, in map order, duplicate names included. A layer
+// that cannot be inspected, named or identified is left out and the walk goes on.
+std::vector<MapLayerEntry> layersOfKind(const host::Map& map, LayerKind kind);
+// Their names alone.
 std::vector<std::string> layerNamesOfKind(const host::Map& map, LayerKind kind);
 
 // The opacity list "0", "0.1", ..., "1".

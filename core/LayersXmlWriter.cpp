@@ -148,14 +148,8 @@ private:
             throw host::HostError("no focused map");
         }
         const auto& map = *vars_.FocusMap;
-        if (map.layerCount() < 1) {
-            throw host::HostError("the map has no layer");
-        }
-        const auto index = FindLayerIndexByName(vars_, vars_.ProjectOptions.MapExtentLayer);
-        auto layer = map.layer(index);
-        if (!layer) {
-            throw host::HostError("no layer for the map extent");
-        }
+        const Step6Data& options = vars_.ProjectOptions;
+        auto layer = FindChosenLayer(vars_, options.MapExtentLayerId, options.MapExtentLayer);
         vars_.CurrentFeatureLayer = layer->asFeatureLayer();
         if (!vars_.CurrentFeatureLayer) {
             throw host::HostError("the map extent layer is no feature layer");
@@ -384,18 +378,17 @@ private:
             frame_.writeLine(line);
             frame_.step();
         }
-        for (const auto& imageName : background.LocalImageNames) {
-            writeLocalImage(imageName);
+        for (std::size_t i = 0; i < background.LocalImageNames.size(); ++i) {
+            const std::string& imageName = background.LocalImageNames[i];
+            writeLocalImage(imageName, i < background.LocalImageIds.size()
+                                           ? background.LocalImageIds[i]
+                                           : std::string());
             frame_.step();
         }
     }
 
-    void writeLocalImage(const std::string& imageName) {
-        const auto index = FindLayerIndexByName(vars_, imageName);
-        auto layer = vars_.FocusMap->layer(index);
-        if (!layer) {
-            throw host::HostError("no layer for the image " + imageName);
-        }
+    void writeLocalImage(const std::string& imageName, const std::string& imageId) {
+        auto layer = FindChosenLayer(vars_, imageId, imageName);
         vars_.CurrentRasterLayer = layer->asRasterLayer();
         if (!vars_.CurrentRasterLayer) {
             throw host::HostError("the layer found for the image " + imageName +

@@ -29,11 +29,66 @@ std::int16_t FindFieldIndexByName(const std::string& name, const host::LayerFiel
     return -1;
 }
 
-std::vector<std::string> FocusMapLayerNames(const ArcGISVariables& vars, LayerKind kind) {
+std::shared_ptr<host::Layer> FindStoredLayer(const ArcGISVariables& vars,
+                                             const std::string& layerId) {
+    if (!vars.FocusMap || layerId.empty()) {
+        return nullptr;
+    }
+    const host::Map& map = *vars.FocusMap;
+    const int count = map.layerCount();
+    for (int i = 0; i < count; ++i) {
+        std::shared_ptr<host::Layer> layer = map.layer(i);
+        if (layer && layer->id() == layerId) {
+            return layer;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<MapLayerEntry> FocusMapLayers(const ArcGISVariables& vars, LayerKind kind) {
     if (!vars.FocusMap) {
         return {};
     }
-    return layerNamesOfKind(*vars.FocusMap, kind);
+    return layersOfKind(*vars.FocusMap, kind);
+}
+
+int addLayerRow(forms::Control& list, const std::string& name, const std::string& layerId) {
+    list.addItem(name);
+    const int row = list.listCount() - 1;
+    list.setItemData(row, layerId);
+    return row;
+}
+
+void addLayerEntries(forms::Control& list, const std::vector<MapLayerEntry>& entries) {
+    for (const MapLayerEntry& entry : entries) {
+        addLayerRow(list, entry.name, entry.id);
+    }
+}
+
+int rowOfLayer(const forms::Control& list, const std::string& layerId) {
+    for (int row = 0; row < list.listCount(); ++row) {
+        if (list.itemData(row) == layerId) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+std::vector<std::string> rowLayerIds(const forms::Control& list) {
+    std::vector<std::string> ids;
+    for (int row = 0; row < list.listCount(); ++row) {
+        ids.push_back(list.itemData(row));
+    }
+    return ids;
+}
+
+void selectLayerRow(forms::Control& list, const std::string& layerId) {
+    list.setListIndex(rowOfLayer(list, layerId));
+}
+
+std::string selectedLayerId(const forms::Control& list) {
+    const int row = list.listIndex();
+    return row >= 0 && row < list.listCount() ? list.itemData(row) : std::string();
 }
 
 }  // namespace qv

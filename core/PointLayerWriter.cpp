@@ -47,7 +47,7 @@ void writePointFile(WriterFrame& w, const PointLayer& record, std::string fileNa
     titles += "</titles>";
     w.writeLine(titles);
 
-    FindFeatureLayer(v, record.LayerName);
+    FindFeatureLayer(v, record.LayerId, record.LayerName);
     v.CurrentFeatureCursor = v.CurrentFeatureClass->search();
     std::shared_ptr<host::LayerFields> layerFields = v.CurrentLayer->asLayerFields();
     if (!layerFields) {

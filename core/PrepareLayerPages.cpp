@@ -12,12 +12,6 @@ namespace qv {
 
 namespace {
 
-void addAll(forms::Control& list, const std::vector<std::string>& entries) {
-    for (const auto& entry : entries) {
-        list.addItem(entry);
-    }
-}
-
 template <class Entries>
 void fillOnce(forms::Control& list, const Entries& entries, const std::string& selection) {
     if (list.listCount() != 0) {
@@ -46,7 +40,7 @@ bool prepareGroupedPage(ConverterContext& context, forms::Form& page, Step& reco
 
     auto& available = page["AvailableListBox"];
     available.clear();
-    addAll(available, FocusMapLayerNames(context.vars, kind));
+    addLayerEntries(available, FocusMapLayers(context.vars, kind));
 
     page["NameComboBox"].clear();
     page["GroupNameTextBox"].setText("Foreground");
@@ -65,7 +59,7 @@ void PrepareStep2Page(ConverterContext& context) {
 
     auto& polygons = page["AvailablePolygonLayersComboBox"];
     if (polygons.listCount() == 0) {
-        addAll(polygons, FocusMapLayerNames(context.vars, LayerKind::Polygon));
+        addLayerEntries(polygons, FocusMapLayers(context.vars, LayerKind::Polygon));
         if (polygons.listCount() != 0) {
             polygons.setListIndex(0);
             page["AddPolygonButton"].setEnabled(true);
@@ -75,7 +69,7 @@ void PrepareStep2Page(ConverterContext& context) {
 
     auto& images = page["AvailableImageLayersComboBox"];
     if (images.listCount() == 0) {
-        addAll(images, FocusMapLayerNames(context.vars, LayerKind::Raster));
+        addLayerEntries(images, FocusMapLayers(context.vars, LayerKind::Raster));
         if (images.listCount() != 0) {
             images.setListIndex(0);
             page["AddImageButton"].setEnabled(true);

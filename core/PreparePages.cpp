@@ -12,12 +12,6 @@ namespace {
 constexpr const char* NotDefined = "-not defined-";
 constexpr const char* NotSpecified = "-not specified-";
 
-void addAll(forms::Control& list, const std::vector<std::string>& entries) {
-    for (const auto& entry : entries) {
-        list.addItem(entry);
-    }
-}
-
 // The field lists of the base layer: name and URL lists take every offered field (positions
 // 2 on), the available list the numeric ones.
 void fillBaseFieldLists(ArcGISConverterStep1Form& page, host::LayerFields& fields) {
@@ -83,6 +77,7 @@ void LoadBaseLayer(ConverterContext& context) {
 
     const std::string name = page["BaseLayerComboBox"].text();
     vars.BaseLayer.LayerName = name;
+    vars.BaseLayer.LayerId = selectedLayerId(page["BaseLayerComboBox"]);
     vars.BaseLayer.AttributeGroups.clear();
 
     page["GroupNameTextBox"].setText("");
@@ -100,9 +95,9 @@ void LoadBaseLayer(ConverterContext& context) {
         vars.BaseLayer.LayerSymbol.reset();
         vars.BaseLayer.RegionCount = 0;
         try {
-            vars.CurrentLayer = vars.FocusMap->layer(FindLayerIndexByName(vars, name));
+            vars.CurrentLayer = FindStoredLayer(vars, vars.BaseLayer.LayerId);
             if (!vars.CurrentLayer) {
-                throw host::HostError("no layer named " + name);
+                throw host::HostError("layer " + name + " is no longer in the map");
             }
             vars.CurrentLayerFields = vars.CurrentLayer->asLayerFields();
             if (vars.CurrentLayerFields) {
@@ -133,7 +128,7 @@ void PrepareStep1Page(ConverterContext& context) {
     auto& page = context.form<ArcGISConverterStep1Form>();
     auto& baseLayer = page["BaseLayerComboBox"];
     if (baseLayer.listCount() == 0) {
-        addAll(baseLayer, FocusMapLayerNames(context.vars, LayerKind::Polygon));
+        addLayerEntries(baseLayer, FocusMapLayers(context.vars, LayerKind::Polygon));
         page["NameComboBox"].clear();
         page["URLComboBox"].clear();
         if (baseLayer.listCount() > 0) {
@@ -178,10 +173,11 @@ void PrepareStep6Page(ConverterContext& context) {
     }
     auto& extent = page["MapExtentComboBox"];
     if (extent.listCount() == 0) {
-        addAll(extent, FocusMapLayerNames(context.vars, LayerKind::Extent));
+        addLayerEntries(extent, FocusMapLayers(context.vars, LayerKind::Extent));
         const auto* page1 = context.loaded<ArcGISConverterStep1Form>();
         if (extent.listCount() > 0 && page1 && (*page1)["BaseLayerComboBox"].listIndex() != -1) {
-            extent.setText((*page1)["BaseLayerComboBox"].text());
+            // The base layer's own row, not the first row that bears its name.
+            selectLayerRow(extent, selectedLayerId((*page1)["BaseLayerComboBox"]));
         }
     }
     auto& objectOpacity = page["ObjectOpacityComboBox"];

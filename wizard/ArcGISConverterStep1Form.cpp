@@ -154,6 +154,7 @@ void ArcGISConverterStep1Form::NextButton_Click() {
     HideStyleDialog(context());
     auto& base = context().vars.BaseLayer;
     base.LayerName = (*this)["BaseLayerComboBox"].text();
+    base.LayerId = selectedLayerId((*this)["BaseLayerComboBox"]);
     base.Opacity = (*this)["OpacityComboBox"].text();
     base.NameField = (*this)["NameComboBox"].text();
     base.UrlField = (*this)["URLComboBox"].text();

@@ -1,6 +1,7 @@
 #include "wizard/ArcGisConverterStep2Form.h"
 
 #include "core/ConverterContext.h"
+#include "core/Inventory.h"
 #include "core/Settings.h"
 #include "wizard/CapabilitiesRequest.h"
 #include "wizard/LayerGroups.h"
@@ -294,20 +295,19 @@ void ArcGisConverterStep2Form::LocalImagesButton_Click() {
 
 void ArcGisConverterStep2Form::AddImageButton_Click() {
     auto& background = context().vars.Background;
-    const std::string name = (*this)["AvailableImageLayersComboBox"].text();
+    const auto& available = (*this)["AvailableImageLayersComboBox"];
+    const std::string name = available.text();
+    const std::string id = selectedLayerId(available);
     auto& included = (*this)["IncludedImageLayersListBox"];
-    if (!background.UseLocalImages || name.empty()) {
+    // A row stands for one layer: another layer of the same name is a row of its own.
+    if (!background.UseLocalImages || name.empty() || rowOfLayer(included, id) >= 0) {
         return;
     }
-    for (const auto& row : included.items()) {
-        if (row == name) {
-            return;
-        }
-    }
-    included.addItem(name);
+    const int row = addLayerRow(included, name, id);
     (*this)["RemoveImageButton"].setEnabled(true);
     background.LocalImageNames = included.items();
-    included.setListIndex(included.listCount() - 1);
+    background.LocalImageIds = rowLayerIds(included);
+    included.setListIndex(row);
 }
 
 void ArcGisConverterStep2Form::RemoveImageButton_Click() {
@@ -322,6 +322,7 @@ void ArcGisConverterStep2Form::RemoveImageButton_Click() {
         (*this)["RemoveImageButton"].setEnabled(false);
     }
     background.LocalImageNames = included.items();
+    background.LocalImageIds = rowLayerIds(included);
 }
 
 void ArcGisConverterStep2Form::IncludedImageLayersListBox_DblClick() {
@@ -339,10 +340,10 @@ BackgroundPolygon* ArcGisConverterStep2Form::selectedPolygon() {
     return &polygons[row];
 }
 
-void ArcGisConverterStep2Form::fillPolygonFieldLists(const std::string& layerName) {
-    // A layer that offers no field list, or cannot be read, offers no field: the lists
-    // must not keep another layer's fields to be chosen for this one.
-    const auto fields = offeredFieldNames(context().vars, layerName);
+void ArcGisConverterStep2Form::fillPolygonFieldLists(const std::string& layerId) {
+    // A layer that offers no field list, cannot be read or is gone offers no field: the
+    // lists must not keep another layer's fields to be chosen for this one.
+    const auto fields = offeredFieldNames(context().vars, layerId);
     auto& names = (*this)["NameComboBox"];
     auto& urls = (*this)["URLComboBox"];
     names.clear();
@@ -363,7 +364,7 @@ void readFirstFeatureStyle(const ArcGISVariables& vars, BackgroundPolygon& recor
     record.FillColor = Rgb::fromComponents(255, 255, 255);
     record.BorderColor = Rgb::fromComponents(0, 0, 0);
     record.LineWidth = 1;
-    const auto symbol = firstFeatureSymbol(vars, record.LayerName);
+    const auto symbol = firstFeatureSymbol(vars, record.LayerId);
     try {
         record.LayerSymbol = symbol ? symbol->asFillSymbol() : nullptr;
     } catch (const host::HostError&) {
@@ -377,28 +378,24 @@ void readFirstFeatureStyle(const ArcGISVariables& vars, BackgroundPolygon& recor
 void ArcGisConverterStep2Form::AddPolygonButton_Click() {
     auto& vars = context().vars;
     auto& self = *this;
-    const std::string name = self["AvailablePolygonLayersComboBox"].text();
+    const auto& available = self["AvailablePolygonLayersComboBox"];
+    const std::string name = available.text();
+    const std::string id = selectedLayerId(available);
     auto& included = self["IncludedPolygonsListBox"];
-    if (!vars.Background.UseLocalImages || name.empty()) {
+    if (!vars.Background.UseLocalImages || name.empty() || rowOfLayer(included, id) >= 0) {
         return;
-    }
-    for (const auto& row : included.items()) {
-        if (row == name) {
-            return;
-        }
     }
     vars.EventsEnabled = false;
     self["CurrentStyleButton"].setEnabled(true);
     self["CurrentStyleButton"].setValue(true);
     self["CustomStyleButton"].setEnabled(true);
-    included.addItem(name);
+    const int row = addLayerRow(included, name, id);
     self["RemovePolygonButton"].setEnabled(true);
     vars.Background.Polygons.emplace_back();
-    const int row = included.listCount() - 1;
     included.setListIndex(row);  // runs the selection handler, which turns events on
 
     vars.EventsEnabled = false;
-    fillPolygonFieldLists(name);
+    fillPolygonFieldLists(id);
     BackgroundPolygon& record = vars.Background.Polygons[row];
     auto& names = self["NameComboBox"];
     if (names.listCount() > 0) {
@@ -408,6 +405,7 @@ void ArcGisConverterStep2Form::AddPolygonButton_Click() {
     self["URLComboBox"].setListIndex(0);
     record.UrlField.clear();
     record.LayerName = name;
+    record.LayerId = id;
     record.Opacity = self["OpacityComboBox"].text();
     record.StyleKind = 0;
     readFirstFeatureStyle(vars, record);
@@ -432,7 +430,7 @@ void ArcGisConverterStep2Form::IncludedPolygonsListBox_Click() {
         return;
     }
     vars.EventsEnabled = false;
-    fillPolygonFieldLists(included.list(row));
+    fillPolygonFieldLists(included.itemData(row));
     if (BackgroundPolygon* record = selectedPolygon()) {
         const BackgroundPolygon shown = *record;  // the boxes' own events store nothing now
         if (!shown.NameField.empty()) {

@@ -78,7 +78,7 @@ private:
     ImageService* selectedService();
     ServerComponent* selectedComponent();
     // The polygon field lists refilled from the named layer.
-    void fillPolygonFieldLists(const std::string& layerName);
+    void fillPolygonFieldLists(const std::string& layerId);
     // The host, service, layers and legend boxes emptied.
     void clearComponentTexts();
     // The component boxes emptied, the output and opacity boxes at their defaults.

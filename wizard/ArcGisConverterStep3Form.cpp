@@ -100,8 +100,8 @@ void ArcGisConverterStep3Form::AddLayerButton_Click() {
     }
     auto& self = *this;
     auto& vars = context().vars;
-    const std::string name = added->LayerName;
-    groups_.fillFieldLists(name);
+    const std::string id = added->LayerId;
+    groups_.fillFieldLists(id);
     auto& names = self["NameComboBox"];
     if (names.listCount() != 0) {
         names.setListIndex(0);
@@ -112,7 +112,7 @@ void ArcGisConverterStep3Form::AddLayerButton_Click() {
     self["CustomStyleButton"].setEnabled(true);
     self["CurrentStyleButton"].setValue(true);
     try {
-        const auto symbol = firstFeatureSymbol(vars, name);
+        const auto symbol = firstFeatureSymbol(vars, id);
         added->LayerSymbol = symbol ? symbol->asFillSymbol() : nullptr;
     } catch (const host::HostError&) {
         added->LayerSymbol = nullptr;
@@ -146,7 +146,7 @@ void ArcGisConverterStep3Form::IncludedListBox_Click() {
     vars.EventsEnabled = false;
     const AreaLayer record = *shown;  // the controls below must not see a moved record
     self["NameTextBox"].setText(record.MenuName);
-    groups_.fillFieldLists(record.LayerName);
+    groups_.fillFieldLists(record.LayerId);
     if (!record.NameField.empty()) {
         LayerGroups<AreaLayer>::selectEntry(self["NameComboBox"], record.NameField);
     } else {

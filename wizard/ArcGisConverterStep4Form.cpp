@@ -96,8 +96,8 @@ void ArcGisConverterStep4Form::AddLayerButton_Click() {
     }
     auto& self = *this;
     auto& vars = context().vars;
-    const std::string name = added->LayerName;
-    groups_.fillFieldLists(name);
+    const std::string id = added->LayerId;
+    groups_.fillFieldLists(id);
     self["RemoveLayerButton"].setEnabled(true);
     self["CurrentStyleButton"].setEnabled(true);
     self["CustomStyleButton"].setEnabled(true);
@@ -108,7 +108,7 @@ void ArcGisConverterStep4Form::AddLayerButton_Click() {
     }
     self["URLComboBox"].setListIndex(0);
     try {
-        const auto symbol = firstFeatureSymbol(vars, name);
+        const auto symbol = firstFeatureSymbol(vars, id);
         added->LayerSymbol = symbol ? symbol->asLineSymbol() : nullptr;
     } catch (const host::HostError&) {
         added->LayerSymbol = nullptr;
@@ -137,12 +137,12 @@ void ArcGisConverterStep4Form::IncludedListBox_Click() {
     auto& vars = context().vars;
     vars.EventsEnabled = false;
     const std::string menuName = shown->MenuName;
-    const std::string layerName = shown->LayerName;
+    const std::string layerId = shown->LayerId;
     const std::string nameField = shown->NameField;
     const std::string urlField = shown->UrlField;
     const bool custom = shown->StyleKind != 0;
     self["NameTextBox"].setText(menuName);
-    groups_.fillFieldLists(layerName);
+    groups_.fillFieldLists(layerId);
     if (!nameField.empty()) {
         LayerGroups<LineLayer>::selectEntry(self["NameComboBox"], nameField);
     } else {

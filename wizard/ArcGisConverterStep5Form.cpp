@@ -157,8 +157,8 @@ void ArcGisConverterStep5Form::AddLayerButton_Click() {
     // The new record has no image file; the box must not show the last layer's.
     self["ImageFileTextBox"].setText("");
 
-    const std::string name = record->LayerName;
-    fillFieldLists(name);
+    const std::string id = record->LayerId;
+    fillFieldLists(id);
     readMarkerStyle(*record);
 
     record->SymbolKind = 0;
@@ -181,13 +181,13 @@ void ArcGisConverterStep5Form::AddLayerButton_Click() {
     context().vars.EventsEnabled = true;
 }
 
-void ArcGisConverterStep5Form::fillFieldLists(const std::string& layerName) {
+void ArcGisConverterStep5Form::fillFieldLists(const std::string& layerId) {
     auto& self = *this;
-    groups_.fillFieldLists(layerName, {&self["AddFieldsListBox"]});
+    groups_.fillFieldLists(layerId, {&self["AddFieldsListBox"]});
 }
 
 void ArcGisConverterStep5Form::readMarkerStyle(PointLayer& record) {
-    auto symbol = firstFeatureSymbol(context().vars, record.LayerName);
+    auto symbol = firstFeatureSymbol(context().vars, record.LayerId);
     try {
         auto marker = symbol ? symbol->asMarkerSymbol() : nullptr;
         if (!marker) {
@@ -223,7 +223,7 @@ void ArcGisConverterStep5Form::IncludedListBox_Click() {
     const PointLayer record = *selected;
     auto& self = *this;
     self["NameTextBox"].setText(record.MenuName);
-    fillFieldLists(record.LayerName);
+    fillFieldLists(record.LayerId);
 
     auto& names = self["NameComboBox"];
     if (record.NameField.empty()) {

@@ -48,7 +48,7 @@ private:
     // EventsEnabled, a selected row that shows a text, and the image symbol set.
     bool imageGuard() const;
     // Fills the name, URL and additional-field lists with the layer's fields from the third.
-    void fillFieldLists(const std::string& layerName);
+    void fillFieldLists(const std::string& layerId);
     // The colours and outline width of the marker symbol of the layer's first feature.
     void readMarkerStyle(PointLayer& record);
     // One of the three symbol options has been set: store its kind and switch the editors.

@@ -5,6 +5,7 @@
 #include "core/ConverterContext.h"
 #include "core/ConvertionLogForm.h"
 #include "core/Export.h"
+#include "core/Inventory.h"
 #include "platform/fso/FileSystemObject.h"
 #include "wizard/FolderForm.h"
 #include "wizard/HideStyleDialog.h"
@@ -171,6 +172,7 @@ void ArcGisConverterStep6Form::copyProjectOptions() {
     options.Annotation = page["AnnotationTextBox"].text();
     options.AppearanceIndex = static_cast<std::int16_t>(page["AppearanceComboBox"].listIndex());
     options.MapExtentLayer = page["MapExtentComboBox"].text();
+    options.MapExtentLayerId = selectedLayerId(page["MapExtentComboBox"]);
     options.ColorPaletteIndex = static_cast<std::int16_t>(page["ColorPaletteComboBox"].listIndex());
     const std::string logo = page["LogoTextBox"].text();
     options.LogoFile =

@@ -12,15 +12,6 @@ constexpr const char* ForegroundMessage =
     "Names of foreground layers are not retained and won't display in map menu.";
 constexpr const char* NoGroupMessage = "You need to add a new layer group first.";
 
-// The map layer that FindLayerIndexByName names; nullptr without a focused map or layers.
-std::shared_ptr<host::Layer> mapLayerNamed(const ArcGISVariables& vars, const std::string& name) {
-    if (!vars.FocusMap) {
-        return nullptr;
-    }
-    const int index = FindLayerIndexByName(vars, name);
-    return index < vars.FocusMap->layerCount() ? vars.FocusMap->layer(index) : nullptr;
-}
-
 }  // namespace
 
 void addGroupControls(forms::Form& page, const char* frame, const char* newGroupTip,
@@ -85,9 +76,9 @@ GroupPageRules pointPageRules() {
 }
 
 std::optional<std::vector<std::string>> offeredFieldNames(const ArcGISVariables& vars,
-                                                          const std::string& layerName) {
+                                                          const std::string& layerId) {
     try {
-        auto layer = mapLayerNamed(vars, layerName);
+        auto layer = FindStoredLayer(vars, layerId);
         auto fields = layer ? layer->asLayerFields() : nullptr;
         if (!fields) {
             return std::nullopt;
@@ -105,9 +96,9 @@ std::optional<std::vector<std::string>> offeredFieldNames(const ArcGISVariables&
 }
 
 std::shared_ptr<host::Symbol> firstFeatureSymbol(const ArcGISVariables& vars,
-                                                 const std::string& layerName) {
+                                                 const std::string& layerId) {
     try {
-        auto layer = mapLayerNamed(vars, layerName);
+        auto layer = FindStoredLayer(vars, layerId);
         auto rendered = layer ? layer->asRenderedFeatureLayer() : nullptr;
         auto featureClass = rendered ? rendered->featureClass() : nullptr;
         if (!featureClass) {
@@ -296,14 +287,17 @@ LayerRecord* LayerGroups<LayerRecord>::beginAddLayer() {
         return nullptr;
     }
     const std::string name = available.text();
+    const std::string id = selectedLayerId(available);
+    // The same layer once per group; another layer of the same name is a layer of its own.
     for (const auto& existing : shown->Layers) {
-        if (existing.LayerName == name) {
+        if (existing.LayerId == id) {
             return nullptr;
         }
     }
     context_.vars.EventsEnabled = false;
     auto& added = shown->Layers.emplace_back();
     added.LayerName = name;
+    added.LayerId = id;
     added.MenuName = name;
     auto& included = control("IncludedListBox");
     included.addItem(name);
@@ -330,7 +324,7 @@ bool LayerGroups<LayerRecord>::removeSelectedLayer() {
 }
 
 template <class LayerRecord>
-bool LayerGroups<LayerRecord>::fillFieldLists(const std::string& layerName,
+bool LayerGroups<LayerRecord>::fillFieldLists(const std::string& layerId,
                                               const std::vector<forms::Control*>& extra) {
     auto& names = control("NameComboBox");
     auto& urls = control("URLComboBox");
@@ -340,7 +334,7 @@ bool LayerGroups<LayerRecord>::fillFieldLists(const std::string& layerName,
         list->clear();
     }
     urls.addItem(NotDefinedEntry);
-    const auto fields = offeredFieldNames(context_.vars, layerName);
+    const auto fields = offeredFieldNames(context_.vars, layerId);
     if (!fields) {
         return false;
     }

@@ -43,15 +43,17 @@ void addGroupControls(forms::Form& page, const char* frame, const char* newGroup
 // The entry "-not defined-" that heads every URL-field list and stands for no URL field.
 inline constexpr const char* NotDefinedEntry = "-not defined-";
 
-// The display names of the fields a map layer offers (field index 2 on), the layer found by
-// name with FindLayerIndexByName; nothing when it offers no field list or cannot be read.
+// The display names of the fields a chosen map layer offers (field index 2 on), the layer
+// found by its id (FindStoredLayer); nothing when it offers no field list, cannot be read or
+// is no longer in the map.
 std::optional<std::vector<std::string>> offeredFieldNames(const ArcGISVariables& vars,
-                                                          const std::string& layerName);
+                                                          const std::string& layerId);
 
-// The renderer's symbol for the first feature of a map layer found by name (a search over
-// all features); nullptr when the layer has no feature or renderer or cannot be read.
+// The renderer's symbol for the first feature of a chosen map layer found by its id (a search
+// over all features); nullptr when the layer has no feature or renderer, cannot be read or
+// is gone.
 std::shared_ptr<host::Symbol> firstFeatureSymbol(const ArcGISVariables& vars,
-                                                 const std::string& layerName);
+                                                 const std::string& layerId);
 
 template <class LayerRecord>
 class LayerGroups {
@@ -85,8 +87,8 @@ public:
 
     // The steps of Add Layer that the pages share: the message when the group list holds
     // no entry; a silent refusal without an available row or a group, or when the group
-    // already holds a record of that layer name. Otherwise EventsEnabled is cleared, a new
-    // empty record with LayerName and MenuName is appended, its row added and selected and
+    // already holds a record of that very layer. Otherwise EventsEnabled is cleared, a new
+    // empty record with LayerName, LayerId and MenuName is appended, its row added and selected and
     // NameTextBox shows the name. Returns the new record (the caller finishes it and sets
     // EventsEnabled again), or nullptr when nothing was added.
     LayerRecord* beginAddLayer();
@@ -99,8 +101,7 @@ public:
     // Empties NameComboBox, URLComboBox and the `extra` lists, puts "-not defined-" into
     // URLComboBox and adds the layer's offered fields to all of them. Returns whether the
     // layer offers a field list.
-    bool fillFieldLists(const std::string& layerName,
-                        const std::vector<forms::Control*>& extra = {});
+    bool fillFieldLists(const std::string& layerId, const std::vector<forms::Control*>& extra = {});
 
     // Selects `text` in a drop-down list; no selection when it is not an entry.
     static void selectEntry(forms::Control& list, const std::string& text);

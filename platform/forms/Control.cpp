@@ -245,6 +245,7 @@ Control::Control(Form& form, std::string name, ControlKind kind)
         // The current drive: the mounted file system that holds the current folder.
         const std::string cwd = currentFolder();
         items_ = mountedDrives();
+        itemData_.clear();
         drive_ = "/";
         for (const auto& d : items_) {
             if (under(cwd, d) && d.size() > drive_.size()) {
@@ -499,6 +500,9 @@ void Control::addItem(std::string text, int index) {
         throw std::out_of_range(outOfRange(name_, "insert index", index));
     }
     items_.insert(items_.begin() + index, std::move(text));
+    if (static_cast<std::size_t>(index) < itemData_.size()) {
+        itemData_.insert(itemData_.begin() + index, std::string());
+    }
     selected_.insert(selected_.begin() + index, false);
     if (listIndex_ >= index) {
         ++listIndex_;
@@ -514,6 +518,9 @@ void Control::removeItem(int index) {
         throw std::out_of_range(outOfRange(name_, "list index", index));
     }
     items_.erase(items_.begin() + index);
+    if (static_cast<std::size_t>(index) < itemData_.size()) {
+        itemData_.erase(itemData_.begin() + index);
+    }
     selected_.erase(selected_.begin() + index);
     anchor_ = anchor_ == index ? -1 : anchor_ > index ? anchor_ - 1 : anchor_;
     const bool wasCurrent = listIndex_ == index;
@@ -531,11 +538,30 @@ void Control::removeItem(int index) {
     }
 }
 
+const std::string& Control::itemData(int index) const {
+    static const std::string none;
+    if (index < 0 || index >= listCount()) {
+        throw std::out_of_range(outOfRange(name_, "list index", index));
+    }
+    return static_cast<std::size_t>(index) < itemData_.size() ? itemData_[index] : none;
+}
+
+void Control::setItemData(int index, std::string data) {
+    if (index < 0 || index >= listCount()) {
+        throw std::out_of_range(outOfRange(name_, "list index", index));
+    }
+    if (itemData_.size() < items_.size()) {
+        itemData_.resize(items_.size());
+    }
+    itemData_[index] = std::move(data);
+}
+
 void Control::clear() {
     if (items_.empty() && listIndex_ < 0) {
         return;
     }
     items_.clear();
+    itemData_.clear();
     selected_.clear();
     listIndex_ = -1;
     anchor_ = -1;
@@ -698,6 +724,7 @@ void Control::setProgress(float v) {
 
 void Control::refreshDrives() {
     items_ = mountedDrives();
+    itemData_.clear();
     selected_.assign(items_.size(), false);
     auto it = std::find(items_.begin(), items_.end(), drive_);
     listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
@@ -752,6 +779,7 @@ void Control::setPath(std::string path) {
 
 void Control::fillFolderEntries() {
     items_.clear();
+    itemData_.clear();
     items_.push_back("/");
     std::size_t start = 1;
     while (start < path_.size()) {

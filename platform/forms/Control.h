@@ -177,9 +177,13 @@ public:
     void addItem(std::string text, int index);  // inserts before index
     void removeItem(int index);                 // throws std::out_of_range
     void clear();
-    int listIndex() const { return listIndex_; }  // -1: no selection
-    void setListIndex(int index);                 // -1 clears; throws std::out_of_range
-    bool selected(int index) const;               // multi and extended lists
+    // A hidden value kept with each entry (empty unless set), moving with its entry when
+    // entries are inserted or removed: a row can stand for an object, not just a text.
+    const std::string& itemData(int index) const;   // throws std::out_of_range
+    void setItemData(int index, std::string data);  // throws std::out_of_range
+    int listIndex() const { return listIndex_; }    // -1: no selection
+    void setListIndex(int index);                   // -1 clears; throws std::out_of_range
+    bool selected(int index) const;                 // multi and extended lists
     void setSelected(int index, bool on);
     int selectedCount() const;
     SelectionMode selectionMode() const { return selectionMode_; }
@@ -290,6 +294,7 @@ private:
 
     std::string text_;
     std::vector<std::string> items_;
+    std::vector<std::string> itemData_;  // as long as items_, or shorter: the rest is empty
     std::vector<bool> selected_;
     int listIndex_ = -1;
     SelectionMode selectionMode_ = SelectionMode::Single;

@@ -205,6 +205,9 @@ class Layer {
 public:
     virtual ~Layer() = default;
     virtual std::string name() const = 0;
+    // The host's own identity of the layer: unique in the map and kept for the layer's life,
+    // whatever it is renamed to. Empty for an entry that is no layer of its own (a group).
+    virtual std::string id() const = 0;
     virtual Envelope areaOfInterest() const = 0;  // in the map's spatial reference
     virtual std::shared_ptr<FeatureLayer> asFeatureLayer() = 0;
     virtual std::shared_ptr<RenderedFeatureLayer> asRenderedFeatureLayer() = 0;

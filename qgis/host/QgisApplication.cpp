@@ -80,7 +80,8 @@ std::shared_ptr<Layer> wrapNode(const ProjectRef& project, QgsLayerTreeNode* nod
         if (layer != nullptr) {
             members.append(layer);
         }
-        return std::make_shared<QgisOtherLayer>(project, toUtf8(treeLayer->name()), members);
+        return std::make_shared<QgisOtherLayer>(project, toUtf8(treeLayer->name()),
+                                                toUtf8(treeLayer->layerId()), members);
     }
     if (QgsLayerTree::isGroup(node)) {
         auto* group = QgsLayerTree::toGroup(node);
@@ -90,7 +91,8 @@ std::shared_ptr<Layer> wrapNode(const ProjectRef& project, QgsLayerTreeNode* nod
                 members.append(member->layer());
             }
         }
-        return std::make_shared<QgisOtherLayer>(project, toUtf8(group->name()), members);
+        return std::make_shared<QgisOtherLayer>(project, toUtf8(group->name()), std::string(),
+                                                members);
     }
     throw HostError("Unknown entry in the layer tree");
 }
@@ -154,6 +156,10 @@ std::string QgisLayerBase::name() const {
     return toUtf8(mapLayer().name());
 }
 
+std::string QgisLayerBase::id() const {
+    return toUtf8(mapLayer().id());
+}
+
 Envelope QgisLayerBase::areaOfInterest() const {
     return toEnvelope(extentInProject(project_->get(), mapLayer()));
 }
@@ -162,8 +168,9 @@ std::shared_ptr<SpatialDataset> QgisLayerBase::asSpatialDataset() {
     return std::make_shared<QgisDatasetOf>(mapLayer().crs(), project_->get().transformContext());
 }
 
-QgisOtherLayer::QgisOtherLayer(ProjectRef project, std::string name, QList<QgsMapLayer*> members)
-    : project_(std::move(project)), name_(std::move(name)) {
+QgisOtherLayer::QgisOtherLayer(ProjectRef project, std::string name, std::string id,
+                               QList<QgsMapLayer*> members)
+    : project_(std::move(project)), name_(std::move(name)), id_(std::move(id)) {
     for (QgsMapLayer* member : members) {
         members_.append(QPointer<QgsMapLayer>(member));
     }

@@ -114,6 +114,7 @@ class QgisLayerBase : public Layer, public std::enable_shared_from_this<QgisLaye
 public:
     QgisLayerBase(ProjectRef project, QgsMapLayer* layer);
     std::string name() const override;
+    std::string id() const override;
     Envelope areaOfInterest() const override;
     std::shared_ptr<FeatureLayer> asFeatureLayer() override { return nullptr; }
     std::shared_ptr<RenderedFeatureLayer> asRenderedFeatureLayer() override { return nullptr; }
@@ -130,8 +131,11 @@ protected:
 // A top-level entry that plays no other role: a group, or a layer of another kind.
 class QgisOtherLayer : public Layer {
 public:
-    QgisOtherLayer(ProjectRef project, std::string name, QList<QgsMapLayer*> members);
+    // `id` is the map layer's own for a single layer of another kind, empty for a group.
+    QgisOtherLayer(ProjectRef project, std::string name, std::string id,
+                   QList<QgsMapLayer*> members);
     std::string name() const override { return name_; }
+    std::string id() const override { return id_; }
     Envelope areaOfInterest() const override;
     std::shared_ptr<FeatureLayer> asFeatureLayer() override { return nullptr; }
     std::shared_ptr<RenderedFeatureLayer> asRenderedFeatureLayer() override { return nullptr; }
@@ -142,6 +146,7 @@ public:
 private:
     ProjectRef project_;
     std::string name_;
+    std::string id_;
     QList<QPointer<QgsMapLayer>> members_;
 };
 

@@ -50,10 +50,10 @@ protected:
 };
 
 TEST_F(BaseLayerWriterTest, RegionsAttributeGroupsAndLog) {
-    WriteBaseLayerXml(context);
+    WriteBaseLayerXml(chosen(context));
     EXPECT_EQ(bar().maximum(), 7);  // five features + 2
     EXPECT_EQ(bar().progress(), 7);
-    WriteAttributeGroupsXml(context);
+    WriteAttributeGroupsXml(chosen(context));
 
     const std::string outline = "<c>0,0 100,0 100,100 0,100</c>";
     EXPECT_EQ(
@@ -89,7 +89,7 @@ TEST_F(BaseLayerWriterTest, RegionsAttributeGroupsAndLog) {
 TEST_F(BaseLayerWriterTest, WithoutUrlFieldEveryRegionHasAnEmptyUrlElement) {
     for (const char* none : {"", "-not defined-"}) {
         context.vars.BaseLayer.UrlField = none;
-        WriteBaseLayerXml(context);
+        WriteBaseLayerXml(chosen(context));
         const auto written = lines("a.xml");
         ASSERT_EQ(written.size(), 6u);
         EXPECT_TRUE(written[2].starts_with("<r><name>North</name><URL></URL><labelpos>"))
@@ -106,14 +106,14 @@ TEST_F(BaseLayerWriterTest, AttributeValuesKeepTheDecimalPointUnderACommaLocale)
     if (!comma) {
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     }
-    WriteAttributeGroupsXml(context);
+    WriteAttributeGroupsXml(chosen(context));
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(lines("b0.xml")[3], "<v><name>AREA</name><values>12.5,0.5,,1E-05,2</values></v>");
 }
 
 TEST_F(BaseLayerWriterTest, FieldNoLongerOfferedEndsTheAttributeWriterWithTheBarVisible) {
     context.vars.BaseLayer.AttributeGroups = {{"People", {"POP", "GONE", "AREA"}}};
-    WriteAttributeGroupsXml(context);
+    WriteAttributeGroupsXml(chosen(context));
     // The failing field's whole line is left out; the file stops there.
     EXPECT_EQ(lines("b0.xml"),
               (std::vector<std::string>{Declaration, "<vs>",
@@ -127,7 +127,7 @@ TEST_F(BaseLayerWriterTest, FieldNoLongerOfferedEndsTheAttributeWriterWithTheBar
 
 TEST_F(BaseLayerWriterTest, LabelFieldNoLongerOfferedTakesTheErrorPath) {
     context.vars.BaseLayer.NameField = "GONE";
-    WriteBaseLayerXml(context);
+    WriteBaseLayerXml(chosen(context));
     EXPECT_EQ(lines("a.xml"), (std::vector<std::string>{Declaration, "<rs>"}));
     EXPECT_EQ(log(), (std::vector<std::string>{"Writing base thematic layer ... ",
                                                "Error writing base thematic layer XML file!"}));
@@ -136,7 +136,7 @@ TEST_F(BaseLayerWriterTest, LabelFieldNoLongerOfferedTakesTheErrorPath) {
 
 TEST_F(BaseLayerWriterTest, NoAttributeGroupWritesNothing) {
     context.vars.BaseLayer.AttributeGroups.clear();
-    WriteAttributeGroupsXml(context);
+    WriteAttributeGroupsXml(chosen(context));
     EXPECT_FALSE(exists("b0.xml"));
     EXPECT_TRUE(log().empty());
 }

@@ -23,7 +23,9 @@ ArcGISVariables filledState() {
     v.BaseLayer.AttributeGroups.push_back({" 1", {"POP"}});
     v.Background.UseLocalImages = true;
     v.Background.LocalImageNames = {"Ortho"};
-    v.Background.Polygons.push_back({"Lakes", "NAME", "", "0.2", 0, nullptr, Rgb{5}, Rgb{6}, 1});
+    v.Background.LocalImageIds = {"ortho-id"};
+    v.Background.Polygons.push_back(
+        {"Lakes", "lakes-id", "NAME", "", "0.2", 0, nullptr, Rgb{5}, Rgb{6}, 1});
     v.Background.ImageServices.push_back({1, "WMS", true, {{"h", "s", "", "", "", "", ""}}});
     v.AreaLayers.Groups.push_back({"Foreground", {AreaLayer{.LayerName = "Lakes"}}});
     v.LineLayers.Groups.push_back({"Foreground", {LineLayer{.LayerName = "Rivers"}}});
@@ -45,6 +47,7 @@ TEST(ClearPageRecords, EmptiesEveryListAndCountButKeepsTheRest) {
     EXPECT_EQ(v.BaseLayer.AttributeGroupCount(), 0);
     EXPECT_EQ(v.Background.ServiceCount(), 0);
     EXPECT_EQ(v.Background.LocalImageCount(), 0);
+    EXPECT_TRUE(v.Background.LocalImageIds.empty());  // no id left for a later image
     EXPECT_EQ(v.Background.PolygonCount(), 0);
     EXPECT_EQ(v.AreaLayers.GroupCount(), 0);
     EXPECT_EQ(v.LineLayers.GroupCount(), 0);

@@ -16,6 +16,7 @@
 #include "core/ConverterContext.h"
 #include "core/ConvertionLogForm.h"
 #include "platform/desktop/HeadlessDesktop.h"
+#include "tests/support/ChosenLayers.h"
 #include "tests/support/FakeHost.h"
 
 namespace qv::testing {

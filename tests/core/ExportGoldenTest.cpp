@@ -212,7 +212,7 @@ protected:
 
     // Runs the export and compares every file (and the log) with the golden folder.
     void exportAndCompare(const std::string& mode) {
-        RunConversion(context);
+        RunConversion(chosen(context));
         std::ofstream(path("progress-log.txt"), std::ios::binary) << [this] {
             std::string all;
             for (const std::string& line : log()) {

@@ -48,7 +48,7 @@ TEST_F(LayerFileWritersTest, AreaLayersOfTheForegroundAndOfOptionalGroups) {
         {"Water", {area("Lakes", "-not defined-", 0)}},
         {"Green", {area("Parks", "", 1)}},
     };
-    WriteAreaLayersXml(context);
+    WriteAreaLayersXml(chosen(context));
     const std::string c = "<c>10,20 35,20 35,41 10,41</c>";
     // No URL element where the field is not set or the value is empty (unlike a.xml).
     EXPECT_EQ(
@@ -66,7 +66,7 @@ TEST_F(LayerFileWritersTest, AreaLayersOfTheForegroundAndOfOptionalGroups) {
 TEST_F(LayerFileWritersTest, LineLayersKeepEveryVertexAndSkipShapelessFeatures) {
     context.vars.LineLayers.Groups = {{"Foreground", {line("Roads"), line("Tracks")}},
                                       {"Paths", {line("Tracks", 4)}}};
-    WriteLineLayersXml(context);
+    WriteLineLayersXml(chosen(context));
     EXPECT_EQ(lines("fl0.xml"),
               (Lines{Declaration, "<ls>",
                      "<l><name>Ring road</name><c>10,20 35,20 35,41 10,41 10,20</c></l>",
@@ -84,7 +84,7 @@ TEST_F(LayerFileWritersTest, LineLayersKeepEveryVertexAndSkipShapelessFeatures) 
 
 TEST_F(LayerFileWritersTest, OnlyOptionalGroupsStillGetTheStartAndCompletionLines) {
     context.vars.AreaLayers.Groups = {{"Foreground", {}}, {"Water", {area("Parks", "", 2)}}};
-    WriteAreaLayersXml(context);
+    WriteAreaLayersXml(chosen(context));
     EXPECT_FALSE(exists("fr0.xml"));
     EXPECT_TRUE(exists("r2.xml"));
     EXPECT_EQ(log().size(), 1u);
@@ -92,8 +92,8 @@ TEST_F(LayerFileWritersTest, OnlyOptionalGroupsStillGetTheStartAndCompletionLine
 
 TEST_F(LayerFileWritersTest, NoLayerAtAllWritesNothingAndAddsNoLine) {
     context.vars.AreaLayers.Groups = {{"Foreground", {}}, {"Empty", {}}};
-    WriteAreaLayersXml(context);
-    WriteLineLayersXml(context);  // no group at all
+    WriteAreaLayersXml(chosen(context));
+    WriteLineLayersXml(chosen(context));  // no group at all
     EXPECT_TRUE(log().empty());
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
@@ -103,7 +103,7 @@ TEST_F(LayerFileWritersTest, BackgroundPolygonsInBothModes) {
     background.UseLocalImages = false;  // image services: the d files are written all the same
     background.Polygons = {{.LayerName = "Parks", .NameField = "NAME"},
                            {.LayerName = "Lakes", .NameField = "NAME", .UrlField = "LINK"}};
-    WriteBackgroundPolygonsXml(context);
+    WriteBackgroundPolygonsXml(chosen(context));
     EXPECT_EQ(lines("d0.xml").size(), 4u);
     EXPECT_EQ(lines("d1.xml")[2],
               "<l><name>A&lt;B</name><URL>a%20b.htm</URL>"
@@ -115,7 +115,7 @@ TEST_F(LayerFileWritersTest, BackgroundPolygonsInBothModes) {
 TEST_F(LayerFileWritersTest, LocalImagesWithoutBackgroundPolygonLeaveTheStartLineAlone) {
     context.vars.Background.UseLocalImages = true;
     context.vars.Background.LocalImageNames = {"Ortho"};
-    WriteBackgroundPolygonsXml(context);
+    WriteBackgroundPolygonsXml(chosen(context));
     EXPECT_EQ(log(), (Lines{"Writing background area layers ... "}));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
@@ -125,9 +125,9 @@ TEST_F(LayerFileWritersTest, SecondLayerFailingKeepsTheFirstFileAndTheNextWriter
     map->addLayer("Wet").field("NAME").feature(std::nullopt, {std::string("Bog")});
     context.vars.AreaLayers.Groups = {{"Foreground", {area("Wet"), area("Parks"), area("Lakes")}}};
     context.vars.LineLayers.Groups = {{"Foreground", {line("Roads")}}};
-    WriteAreaLayersXml(context);
+    WriteAreaLayersXml(chosen(context));
     EXPECT_FALSE(bar().visible());
-    WriteLineLayersXml(context);
+    WriteLineLayersXml(chosen(context));
     EXPECT_EQ(lines("fr0.xml"), (Lines{Declaration, "<ls>", "</ls>"}));
     EXPECT_EQ(lines("fr1.xml"), (Lines{Declaration, "<ls>"}));  // cut off, never closed
     EXPECT_FALSE(exists("fr2.xml"));
@@ -148,7 +148,7 @@ TEST_F(LayerFileWritersTest, ProgressRangePerLayerCountsEveryRequest) {
         }
     });
     context.vars.AreaLayers.Groups = {{"Foreground", {area("Lakes")}}};
-    WriteAreaLayersXml(context);
+    WriteAreaLayersXml(chosen(context));
     EXPECT_EQ(bar().minimum(), 1);
     EXPECT_EQ(bar().maximum(), 5);
     EXPECT_EQ(shown, (std::vector<float>{0, 1, 2, 3, 4, 5}));
@@ -160,7 +160,7 @@ TEST_F(LayerFileWritersTest, FeatureCountsBeyond16Bits) {
         return fake::FeatureData{fake::polyline({{{0, 0}, {1, 1}}}), {std::int64_t{i}}};
     });
     context.vars.LineLayers.Groups = {{"Foreground", {line("Many")}}};
-    WriteLineLayersXml(context);
+    WriteLineLayersXml(chosen(context));
     EXPECT_EQ(bar().maximum(), 40002);
     EXPECT_EQ(bar().progress(), 40002);
     const Lines written = lines("fl0.xml");

@@ -18,6 +18,7 @@
 #include "core/ConvertionLogForm.h"
 #include "core/Export.h"
 #include "core/ProjectFileText.h"
+#include "tests/support/ChosenLayers.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestDesktop.h"
 
@@ -215,7 +216,7 @@ TEST_F(LayersXmlTest, WritesTheWholeProjectFileAndFixesTheFrame) {
     points.push_back({"Empty", {}});
 
     log().addLine("Opening line");
-    WriteLayersXml(context);
+    WriteLayersXml(testing::chosen(context));
 
     auto expected = kGlobalsHead;
     expected.insert(
@@ -329,7 +330,7 @@ TEST_F(LayersXmlTest, ExtentLinesFollowTheScaleRule) {
         map = std::make_shared<fake::Map>(fake::sr("GCS_WGS_1984"));
         vars().FocusMap = map;
         useExtent(c.extent);
-        WriteLayersXml(context);
+        WriteLayersXml(testing::chosen(context));
         const auto lines = written();
         ASSERT_GE(lines.size(), 6u);
         EXPECT_EQ(lines[2], std::string("<inicoor>") + c.inicoor + "</inicoor>") << c.factor;
@@ -348,7 +349,7 @@ TEST_F(LayersXmlTest, ProjectionZoneIsEscaped) {
     map = std::make_shared<fake::Map>(fake::sr("Survey UTM <A&B>_Z<1>"));
     vars().FocusMap = map;
     useExtent({0, 0, 8000, 5000});
-    WriteLayersXml(context);
+    WriteLayersXml(testing::chosen(context));
     const auto lines = written();
     ASSERT_GE(lines.size(), 12u);
     EXPECT_EQ(lines[11], R"(<proj id="4326"><typ>UTM</typ><zon>Z&lt;1&gt;</zon></proj>)");
@@ -381,7 +382,7 @@ TEST_F(LayersXmlTest, ImageServersInImageServerMode) {
     empty.IsDefault = true;  // only the first default counts
     background.ImageServices = {arcims, wms, empty};
 
-    WriteLayersXml(context);
+    WriteLayersXml(testing::chosen(context));
     auto expected = kGlobalsHead;
     const auto lines = written();
     ASSERT_GE(lines.size(), 15u);
@@ -417,7 +418,7 @@ TEST_F(LayersXmlTest, ImageServersInImageServerMode) {
              std::pair{"bad\"host", "bad&quot;host"},
          }) {
         setenv("QUARVEL_SCRIPT_HOST", host, 1);
-        WriteLayersXml(context);
+        WriteLayersXml(testing::chosen(context));
         EXPECT_EQ(written()[15], std::string(R"(<imageservers imageScript="http://)") + shown +
                                      R"(/asp/getmap.asp" isdefault="2">)");
     }
@@ -445,7 +446,7 @@ TEST_F(LayersXmlTest, DefaultServiceNumberAndWhenNoServerLinesAreWritten) {
             service.IsDefault = isDefault;
             vars().Background.ImageServices.push_back(service);
         }
-        WriteLayersXml(context);
+        WriteLayersXml(testing::chosen(context));
         const auto lines = written();
         ASSERT_GE(lines.size(), 16u);
         if (c.imageServersLine == nullptr) {
@@ -465,7 +466,7 @@ TEST_F(LayersXmlTest, ImageCornersAreRoundedHalfToEven) {
     vars().ProjectOptions.MapExtentLayer = "Extent";
     vars().Background.UseLocalImages = true;
     vars().Background.LocalImageNames = {"Image"};
-    WriteLayersXml(context);
+    WriteLayersXml(testing::chosen(context));
     const auto lines = written();
     ASSERT_GE(lines.size(), 20u);
     EXPECT_EQ(lines[18], R"(<l lt="backr"><s>ortho 2.tif</s><rend>image,12,14,13,-2</rend></l>)");
@@ -474,9 +475,9 @@ TEST_F(LayersXmlTest, ImageCornersAreRoundedHalfToEven) {
 TEST_F(LayersXmlTest, FileNumbersAreAssignedAfreshOnEveryExport) {
     auto& areas = vars().AreaLayers.Groups;
     areas.push_back({"One", {area("a", Rgb{}, 1, Rgb{}, "1"), area("b", Rgb{}, 1, Rgb{}, "1")}});
-    WriteLayersXml(context);
+    WriteLayersXml(testing::chosen(context));
     areas[1].Layers.erase(areas[1].Layers.begin());
-    WriteLayersXml(context);
+    WriteLayersXml(testing::chosen(context));
     EXPECT_EQ(areas[1].Layers[0].FileNumber, 0);
     const auto lines = written();
     EXPECT_NE(
@@ -490,7 +491,7 @@ TEST_F(LayersXmlTest, FeatureCountsAndProgressTotalsAre32Bit) {
     auto& lines = vars().LineLayers.Groups[0].Layers;
     areas.assign(20000, area("", Rgb{}, 1, Rgb{}, "1"));
     lines.assign(20000, line("", Rgb{}, 1));
-    WriteLayersXml(context);
+    WriteLayersXml(testing::chosen(context));
     const auto fileText = written();
     ASSERT_GE(fileText.size(), 17u);
     EXPECT_EQ(fileText[16],
@@ -505,7 +506,7 @@ TEST_F(LayersXmlTest, FeatureCountsAndProgressTotalsAre32Bit) {
 
 TEST_F(LayersXmlTest, FolderTypedWithoutSeparatorGetsTheFileInside) {
     vars().ProjectOptions.ProjectFolder = folder;  // no trailing "/"
-    WriteLayersXml(context);
+    WriteLayersXml(testing::chosen(context));
     EXPECT_TRUE(fs::exists(folder + "/layers.xml"));
     EXPECT_FALSE(fs::exists(folder + "layers.xml"));
     EXPECT_EQ(logLines(), std::vector<std::string>{kDone});
@@ -517,7 +518,8 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
     struct Case {
         const char* what;
         std::function<void(LayersXmlTest&)> arrange;
-        int linesWritten;  // -1: no file
+        int linesWritten;             // -1: no file
+        const char* cause = nullptr;  // the line below the error line, if any
     };
     const Case cases[] = {
         {"output folder does not exist",
@@ -543,18 +545,17 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
              t.map = std::make_shared<fake::Map>();
              t.vars().FocusMap = t.map;
          },
-         2},
+         2, "Layer \"Regions\" is no longer in the map"},
         {"extent layer is a raster layer",
          [](LayersXmlTest& t) { t.vars().ProjectOptions.MapExtentLayer = "Ortho"; }, 2},
-        {"extent layer not found and the first layer is a group",
+        {"extent layer gone, no other layer taken in its place",
          [](LayersXmlTest& t) {
              t.map = std::make_shared<fake::Map>();
-             t.map->addGroup("Group");
              t.map->addLayer("Regions").extent({0, 0, 10, 10});
              t.vars().FocusMap = t.map;
              t.vars().ProjectOptions.MapExtentLayer = "Nowhere";
          },
-         2},
+         2, "Layer \"Nowhere\" is no longer in the map"},
         {"host call fails",
          [](LayersXmlTest& t) { t.map->failures().failOn("Layer.areaOfInterest"); }, 2},
         {"interval count is no number",
@@ -569,12 +570,12 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
                  {"Two", std::vector<AreaLayer>(20000, area("", Rgb{}, 1, Rgb{}, "1"))});
          },
          16 + 2 + 32768},
-        {"local image finds no raster layer",
+        {"local image gone from the map",
          [](LayersXmlTest& t) {
              t.vars().Background.UseLocalImages = true;
              t.vars().Background.LocalImageNames = {"Gone"};
          },
-         18},
+         18, "Layer \"Gone\" is no longer in the map"},
     };
     for (const auto& c : cases) {
         LayersXmlTest& t = *this;
@@ -593,9 +594,13 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
         c.arrange(t);
         log().ListBox().clear();
 
-        WriteLayersXml(context);
+        WriteLayersXml(testing::chosen(context));
 
-        EXPECT_EQ(logLines(), (std::vector<std::string>{kStart, kError})) << c.what;
+        std::vector<std::string> expected{kStart, kError};
+        if (c.cause != nullptr) {
+            expected.emplace_back(c.cause);
+        }
+        EXPECT_EQ(logLines(), expected) << c.what;
         EXPECT_FALSE(log().ProgressBar1().visible()) << c.what;
         if (c.linesWritten < 0) {
             EXPECT_FALSE(fs::exists(folder + "/layers.xml")) << c.what;
@@ -613,7 +618,7 @@ TEST_F(LayersXmlTest, FullDiskTakesTheErrorPath) {
     rlimit limited = saved;
     limited.rlim_cur = 512;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    WriteLayersXml(context);
+    WriteLayersXml(testing::chosen(context));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 

@@ -45,7 +45,7 @@ TEST_F(PointLayerWriterTest, TitlesPointsHyperlinksAndValues) {
         {"Foreground", {points("Towns", {"POP", "TYPE"}, "LINK"), points("Towns", {})}},
         {"Places", {points("Towns", {"TYPE"}, "-not defined-", 0)}},
     };
-    WritePointLayersXml(context);
+    WritePointLayersXml(chosen(context));
     // "|" inside a value cannot be told from the separator: it is written as U+00A6, which
     // the ISO-8859-1 file stores as the byte A6.
     EXPECT_EQ(lines("fp0.xml"),
@@ -71,7 +71,7 @@ TEST_F(PointLayerWriterTest, BarInAFieldNameIsWrittenAsBrokenBar) {
         .field("A|B")
         .feature(fake::point(10, 30), {std::string("X"), std::string("v")});
     context.vars.PointLayers.Groups = {{"Foreground", {points("Odd", {"A|B"})}}};
-    WritePointLayersXml(context);
+    WritePointLayersXml(chosen(context));
     EXPECT_EQ(lines("fp0.xml")[2],
               "<titles>A\xA6"
               "B</titles>");
@@ -79,7 +79,7 @@ TEST_F(PointLayerWriterTest, BarInAFieldNameIsWrittenAsBrokenBar) {
 
 TEST_F(PointLayerWriterTest, MultipointLayerTakesTheErrorPathAfterItsTitles) {
     context.vars.PointLayers.Groups = {{"Foreground", {points("Wells", {}), points("Towns", {})}}};
-    WritePointLayersXml(context);
+    WritePointLayersXml(chosen(context));
     EXPECT_EQ(lines("fp0.xml"), (Lines{Declaration, "<ps>", "<titles></titles>"}));
     EXPECT_FALSE(exists("fp1.xml"));
     EXPECT_EQ(log(), (Lines{"Writing point layers ...", "Error writing point layer XML files!"}));
@@ -88,7 +88,7 @@ TEST_F(PointLayerWriterTest, MultipointLayerTakesTheErrorPathAfterItsTitles) {
 
 TEST_F(PointLayerWriterTest, AdditionalFieldNoLongerOfferedTakesTheErrorPath) {
     context.vars.PointLayers.Groups = {{"Foreground", {points("Towns", {"POP", "GONE"})}}};
-    WritePointLayersXml(context);
+    WritePointLayersXml(chosen(context));
     EXPECT_EQ(lines("fp0.xml"), (Lines{Declaration, "<ps>", "<titles>POP|GONE</titles>"}));
     EXPECT_EQ(log().back(), "Error writing point layer XML files!");
 }

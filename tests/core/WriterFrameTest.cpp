@@ -82,7 +82,7 @@ TEST_F(WriterFrameTest, LayerWithoutFieldListEndsWithAMessageBoxOrTheErrorPath) 
         desktop->clearEvents();
         bar().setVisible(true);
         bar().setProgress(42);
-        c.write(context);
+        c.write(chosen(context));
         EXPECT_EQ(lines(c.file), expected[i].kept);
         if (expected[i].message != nullptr) {
             EXPECT_EQ(messages(), Lines{expected[i].message});
@@ -103,7 +103,7 @@ TEST_F(WriterFrameTest, UnwritableFolderTakesEachWritersErrorPath) {
     for (const WriterCase& c : Writers) {
         SCOPED_TRACE(c.name);
         resetLog();
-        c.write(context);
+        c.write(chosen(context));
         EXPECT_EQ(log(), startThen(c, c.errorLine));
         // Every writer hides the bar on its error path, except the attribute writer.
         EXPECT_EQ(bar().visible(), std::string_view(c.name) == "attributes");
@@ -114,24 +114,50 @@ TEST_F(WriterFrameTest, UnwritableFolderTakesEachWritersErrorPath) {
 TEST_F(WriterFrameTest, FullDiskTakesTheErrorPath) {
     map->addLayer("L").field("NAME").feature(fake::polygon({Square}), {std::string("x")});
     ASSERT_EQ(::symlink("/dev/full", path("a.xml").c_str()), 0);
-    WriteBaseLayerXml(context);
+    WriteBaseLayerXml(chosen(context));
     EXPECT_EQ(log(), (Lines{"Writing base thematic layer ... ",
                             "Error writing base thematic layer XML file!"}));
-    WriteAttributeGroupsXml(context);  // the next writer still runs
+    WriteAttributeGroupsXml(chosen(context));  // the next writer still runs
     EXPECT_EQ(log().back(),
               "Writing base thematic layer attributes ... completed. Please wait for remaining "
               "layers to convert.");
 }
 
-TEST_F(WriterFrameTest, LayerNameNotFoundUsesTheFirstLayer) {
-    map->addRaster("Ortho", "/data/ortho.tif");
-    map->addLayer("L").field("NAME");
-    WriteAreaLayersXml(context);  // "L" is found
-    EXPECT_EQ(log().back(),
-              "Writing area layers ... completed. Please wait for remaining layers to convert.");
-    context.vars.AreaLayers.Groups[0].Layers[0].LayerName = "Nowhere";
-    WriteAreaLayersXml(context);  // the first layer, a raster, is no feature layer
-    EXPECT_EQ(log().back(), "Error writing area layer XML files!");
+// A chosen layer is found by its id, renamed or not; once it is gone from the map every
+// writer takes its error path with the cause, and no other layer is written in its place.
+TEST_F(WriterFrameTest, ChosenLayerIsFoundRenamedAndNeverReplacedWhenGone) {
+    map->addLayer("Lakes").field("NAME").feature(fake::polygon({Square}), {std::string("lake")});
+    auto& chosenLayer =
+        map->addLayer("L").field("NAME").feature(fake::polygon({Square}), {std::string("x")});
+    chosen(context);
+    chosenLayer.rename("Renamed in the host");
+    for (const WriterCase& c : Writers) {
+        if (std::string_view(c.name) == "point") {
+            continue;  // a polygon is no point; its lookup is the one the others use
+        }
+        SCOPED_TRACE(c.name);
+        resetLog();
+        c.write(context);
+        EXPECT_NE(log().back(), c.errorLine);
+        ASSERT_EQ(lines(c.file).size(), 4U);
+        EXPECT_NE(lines(c.file)[2].find('x'), std::string::npos);  // the chosen layer's feature
+    }
+
+    map->removeLayer(1);
+    for (const WriterCase& c : Writers) {
+        SCOPED_TRACE(c.name);
+        resetLog();
+        c.write(context);
+        EXPECT_EQ(log(), [&] {
+            Lines expected = startThen(c, c.errorLine);
+            expected.emplace_back("Layer \"L\" is no longer in the map");  // the name chosen
+            return expected;
+        }());
+        for (const std::string& line : lines(c.file)) {
+            EXPECT_EQ(line.find("lake"), std::string::npos) << line;
+        }
+    }
+    EXPECT_TRUE(desktop->events(desktop::RecordedEvent::Kind::MessageBox).empty());
 }
 
 TEST(OutputPath, FolderGetsItsSeparatorOnce) {
@@ -143,7 +169,7 @@ TEST(OutputPath, FolderGetsItsSeparatorOnce) {
 TEST_F(WriterFrameTest, TypedFolderWithoutSeparatorAndEmptyFolder) {
     map->addLayer("L").field("NAME");
     context.vars.ProjectOptions.ProjectFolder = folder;
-    WriteBaseLayerXml(context);
+    WriteBaseLayerXml(chosen(context));
     EXPECT_TRUE(exists("a.xml"));
     EXPECT_FALSE(std::filesystem::exists(folder + "a.xml"));
 
@@ -151,7 +177,7 @@ TEST_F(WriterFrameTest, TypedFolderWithoutSeparatorAndEmptyFolder) {
     std::filesystem::create_directory(folder + "/cwd");
     std::filesystem::current_path(folder + "/cwd");
     context.vars.ProjectOptions.ProjectFolder.clear();
-    WriteBaseLayerXml(context);
+    WriteBaseLayerXml(chosen(context));
     std::filesystem::current_path(before);
     EXPECT_TRUE(exists("cwd/a.xml"));
 }
@@ -161,7 +187,7 @@ TEST_F(WriterFrameTest, LogRepaintsAfterEachLine) {
         .field("NAME")
         .feature(std::nullopt, {std::string("a")})
         .feature(std::nullopt, {host::Value{}});
-    WriteAreaLayersXml(context);
+    WriteAreaLayersXml(chosen(context));
     // The skipped feature whose label is Null shows an empty name.
     EXPECT_EQ(log(), (Lines{"Error converting foreground polygon a in fr0.xml. Skipping...",
                             "Error converting foreground polygon  in fr0.xml. Skipping...",

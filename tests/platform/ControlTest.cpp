@@ -112,6 +112,26 @@ TEST_F(ControlTest, RemovingAndInsertingRowsKeepsTheSelectionOnItsRow) {
     EXPECT_TRUE(log.take().empty());
 }
 
+TEST_F(ControlTest, ItemDataMovesWithItsRow) {
+    auto& lst = list("List", ControlKind::ListBox, 3);
+    lst.setItemData(2, "id2");
+    lst.addItem("late");  // no data of its own
+    lst.addItem("first", 0);
+    lst.setItemData(0, "id-first");
+    lst.removeItem(1);  // row0
+    std::vector<std::string> data;
+    for (int i = 0; i < lst.listCount(); ++i) {
+        data.push_back(lst.itemData(i));
+    }
+    EXPECT_EQ(lst.items(), (std::vector<std::string>{"first", "row1", "row2", "late"}));
+    EXPECT_EQ(data, (std::vector<std::string>{"id-first", "", "id2", ""}));
+    EXPECT_THROW(lst.itemData(4), std::out_of_range);
+    EXPECT_THROW(lst.setItemData(-1, "x"), std::out_of_range);
+    lst.clear();
+    lst.addItem("again");
+    EXPECT_EQ(lst.itemData(0), "");  // nothing left over from a cleared row
+}
+
 TEST_F(ControlTest, DropDownListTakesOnlyEntriesAndEditableComboTakesTypedText) {
     auto& fixed = list("Fixed", ControlKind::ComboBox, 2);
     fixed.setListIndex(0);

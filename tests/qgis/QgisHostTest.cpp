@@ -53,6 +53,12 @@ TEST_F(QgisProjectTest, TopLevelEntriesInOrderWithTheirRoles) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Basemaps", "Parcels", "Wells", "Elevation"}));
 
+    // Ids: the map layer's own, one per layer, none for a group.
+    EXPECT_EQ(m->layer(0)->id(), "");
+    EXPECT_EQ(m->layer(3)->id(), raster->id().toStdString());
+    EXPECT_NE(m->layer(1)->id(), m->layer(2)->id());
+    EXPECT_FALSE(m->layer(1)->id().empty());
+
     auto groupLayer = m->layer(0);
     EXPECT_EQ(groupLayer->asFeatureLayer(), nullptr);
     EXPECT_EQ(groupLayer->asRasterLayer(), nullptr);

@@ -226,6 +226,7 @@ enum class LayerKind { Feature, Raster, Group };
 
 struct Layer::Data {
     std::string name;
+    std::string id;
     std::shared_ptr<Failures> failures;
     LayerKind kind = LayerKind::Feature;
     int shapeType = host::ShapePolygon;
@@ -436,6 +437,11 @@ Layer& Layer::rasterLayer(std::string path) {
 }
 Layer& Layer::groupLayer() {
     data_->kind = LayerKind::Group;
+    data_->id.clear();
+    return *this;
+}
+Layer& Layer::rename(std::string name) {
+    data_->name = std::move(name);
     return *this;
 }
 Layer& Layer::field(std::string displayName, FieldFlag flag) {
@@ -497,6 +503,10 @@ std::string Layer::name() const {
     data_->failures->check("Layer.name", data_->name);
     return data_->name;
 }
+std::string Layer::id() const {
+    data_->failures->check("Layer.id", data_->name);
+    return data_->id;
+}
 host::Envelope Layer::areaOfInterest() const {
     data_->failures->check("Layer.areaOfInterest", data_->name);
     return data_->extent;
@@ -536,7 +546,11 @@ Map::Map(std::shared_ptr<host::SpatialReference> ref)
 
 Layer& Map::addLayer(std::string name, int shapeType) {
     layers_.push_back(std::make_shared<Layer>(std::move(name), failures_));
+    layers_.back()->data()->id = "fake-layer-" + std::to_string(++layersAdded_);
     return layers_.back()->featureLayer(shapeType);
+}
+void Map::removeLayer(int index) {
+    layers_.erase(layers_.begin() + index);
 }
 Layer& Map::addRaster(std::string name, std::string path) {
     return addLayer(std::move(name)).rasterLayer(std::move(path));

@@ -173,9 +173,12 @@ public:
     Layer& feature(std::optional<GeometryData> shape, std::vector<Value> values = {});
     // Features made on demand (never held): count features, feature i from make(i).
     Layer& generated(std::int32_t count, std::function<FeatureData(std::int32_t)> make);
+    // What the user can do in the host while the wizard is open: the layer keeps its id.
+    Layer& rename(std::string name);
 
     // --- host::Layer ---
     std::string name() const override;
+    std::string id() const override;  // unique in its map and stable; empty for a group
     host::Envelope areaOfInterest() const override;
     std::shared_ptr<host::FeatureLayer> asFeatureLayer() override;
     std::shared_ptr<host::RenderedFeatureLayer> asRenderedFeatureLayer() override;
@@ -198,6 +201,8 @@ public:
     Layer& addLayer(std::string name, int shapeType = host::ShapePolygon);
     Layer& addRaster(std::string name, std::string path);
     Layer& addGroup(std::string name);
+    // Takes the top-level layer at the index out of the map.
+    void removeLayer(int index);
     void setSpatialReference(std::shared_ptr<host::SpatialReference> ref) { ref_ = ref; }
     Failures& failures() { return *failures_; }
     const std::shared_ptr<Failures>& failuresPtr() const { return failures_; }
@@ -210,6 +215,7 @@ private:
     std::shared_ptr<host::SpatialReference> ref_;
     std::shared_ptr<Failures> failures_;
     std::vector<std::shared_ptr<Layer>> layers_;
+    int layersAdded_ = 0;  // numbers the ids, never reused
 };
 
 // Application -> document -> map document -> focused map; either link may be missing.

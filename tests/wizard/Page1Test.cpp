@@ -128,15 +128,21 @@ TEST_F(Page1, ClassThatFailsMidwayKeepsWhatWasReadAndLeavesEventsOn) {
     EXPECT_TRUE(context.vars.EventsEnabled);
 }
 
-TEST_F(Page1, DuplicateNamesAreBothListedAndTheFirstIsFound) {
-    map->addLayer("Districts").field("OTHER", fake::Numeric);
+// Each row stands for its own layer: the second "Districts" brings its own fields and id.
+TEST_F(Page1, DuplicateNamesAreBothListedAndEachRowIsItsOwnLayer) {
+    const std::string secondId = map->addLayer("Districts").field("OTHER", fake::Numeric).id();
     ConverterContext fresh(desktop);
     fresh.vars.HostApplication = context.vars.HostApplication;
     StartWizard(fresh);
     auto& page = fresh.form<ArcGISConverterStep1Form>();
     EXPECT_THAT(page["BaseLayerComboBox"].items(), ElementsAre("Districts", "Lakes", "Districts"));
     page["BaseLayerComboBox"].userSelectRow(2);
+    EXPECT_THAT(page["AvailableListBox"].items(), ElementsAre("OTHER"));
+    EXPECT_EQ(fresh.vars.BaseLayer.LayerName, "Districts");
+    EXPECT_EQ(fresh.vars.BaseLayer.LayerId, secondId);
+    page["BaseLayerComboBox"].userSelectRow(0);
     EXPECT_THAT(page["AvailableListBox"].items(), ElementsAre("POP", "AREA", "DENSITY"));
+    EXPECT_NE(fresh.vars.BaseLayer.LayerId, secondId);
 }
 
 TEST_F(Page1, FirstGroupIsNumberedWithASignBlank) {

@@ -119,6 +119,29 @@ TEST_F(Page2Local, ImageRowsFollowTheListOneToOne) {
     EXPECT_FALSE(c("RemoveImageButton").enabled());
 }
 
+// A row stands for one layer: two rasters named alike are two images, each with its own id,
+// and names and ids stay aligned when a row is removed.
+TEST_F(Page2Local, TwoImagesNamedAlikeAreTwoRowsOfTheirOwnLayers) {
+    map->addRaster("Ortho", "/data/ortho-2019.tif");
+    c("AvailableImageLayersComboBox").clear();
+    PrepareStep2Page(context);
+    localMode();
+    auto& available = c("AvailableImageLayersComboBox");
+    ASSERT_THAT(available.items(), ElementsAre("Photo", "photo", "Ortho", "Ortho"));
+    for (int row : {3, 2, 3}) {  // the second Ortho, the first, the second again (refused)
+        available.userSelectRow(row);
+        c("AddImageButton").userClick();
+    }
+    EXPECT_THAT(background().LocalImageNames, ElementsAre("Ortho", "Ortho"));
+    ASSERT_EQ(background().LocalImageIds.size(), 2U);
+    EXPECT_EQ(background().LocalImageIds[0], available.itemData(3));
+    EXPECT_EQ(background().LocalImageIds[1], available.itemData(2));
+
+    c("IncludedImageLayersListBox").userSelectRow(0);
+    c("RemoveImageButton").userClick();
+    EXPECT_THAT(background().LocalImageIds, ElementsAre(available.itemData(2)));
+}
+
 TEST_F(Page2Local, AddingAPolygonLayerFillsItsRecordFromTheLayer) {
     localMode();
     addPolygon("Districts");

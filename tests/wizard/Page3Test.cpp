@@ -133,6 +133,25 @@ TEST_F(Page3, ALayerWithoutOfferedFieldsDoesNotInheritThePreviousLayersFields) {
     EXPECT_EQ(layers()[1].NameField, "");
 }
 
+// A row is found again by its layer, renamed in the host or not; once the layer is gone the
+// row offers no field rather than another layer's.
+TEST_F(Page3, ShowingALayerRenamedOrGoneInTheHost) {
+    add("Parcels");
+    add("Lakes");
+    fake::Layer& lakes = dynamic_cast<fake::Layer&>(*map->layer(1));
+    lakes.rename("Parcels");
+    c("IncludedListBox").userSelectRow(0);
+    c("IncludedListBox").userSelectRow(1);
+    EXPECT_THAT(c("NameComboBox").items(), ElementsAre("DEPTH"));
+
+    map->removeLayer(1);
+    c("IncludedListBox").userSelectRow(0);
+    c("IncludedListBox").userSelectRow(1);
+    EXPECT_THAT(c("NameComboBox").items(), IsEmpty());
+    EXPECT_THAT(c("URLComboBox").items(), ElementsAre("-not defined-"));
+    EXPECT_EQ(layers()[1].NameField, "DEPTH");  // the record keeps its choice
+}
+
 TEST_F(Page3, AddRefusesSilentlyWithoutSelectionOrForADuplicate) {
     c("AddLayerButton").userClick();  // no available row
     EXPECT_THAT(layerNames(), IsEmpty());

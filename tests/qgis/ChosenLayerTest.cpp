@@ -1,0 +1,226 @@
+// The layer a user chooses on a page is the layer written, on real QGIS projects: layers
+// that share a name, a layer renamed in QGIS while the wizard is open, and one removed.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <qgslayertree.h>
+#include <qgsrasterlayer.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/ConverterContext.h"
+#include "core/ConvertionLogForm.h"
+#include "core/StartWizard.h"
+#include "tests/qgis/QgisFixture.h"
+#include "tests/support/TestDesktop.h"
+#include "wizard/WizardPage.h"
+
+namespace qv::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+LayerSpec squares(const std::vector<std::string>& fields,
+                  const std::vector<std::pair<std::string, QVariant>>& rows) {
+    LayerSpec spec{"Polygon", fields, {}};
+    double x = 0;
+    for (const auto& [name, value] : rows) {
+        const std::string left = std::to_string(x);
+        const std::string right = std::to_string(x + 10);
+        spec.rows.push_back({"POLYGON((" + left + " 0, " + right + " 0, " + right + " 10, " + left +
+                                 " 10, " + left + " 0))",
+                             {QString::fromStdString(name), value}});
+        x += 20;
+    }
+    return spec;
+}
+
+class ChosenLayer : public QgisProjectTest {
+protected:
+    void SetUp() override {
+        QgisProjectTest::SetUp();
+        desktop = test::makeTestDesktop();
+        context = std::make_unique<ConverterContext>(desktop);
+        context->vars.HostApplication = app_;
+        context->vars.AppPath = path("");
+        std::filesystem::create_directory(path("out"));
+    }
+
+    // A vector layer of its own file, shown in QGIS under `name` (which may be taken).
+    QgsVectorLayer* addNamed(const std::string& name, const std::string& file,
+                             const LayerSpec& spec) {
+        QgsVectorLayer* layer = addVector(file, spec);
+        layer->setName(QString::fromStdString(name));
+        return layer;
+    }
+
+    forms::Control& on(int page, const char* control) {
+        return wizardPage(*context, page)[control];
+    }
+    // Page 1 (after StartWizard) with the base layer at that row and one attribute group of its
+    // first numeric field, then Next to page 2.
+    void chooseBaseLayer(int row) {
+        on(1, "BaseLayerComboBox").userSelectRow(row);
+        on(1, "NewGroupButton").userClick();
+        on(1, "AvailableListBox").userSelectRow(0);
+        on(1, "AddFieldButton").userClick();
+        on(1, "NextButton").userClick();
+    }
+    void next(int fromPage) { on(fromPage, "NextButton").userClick(); }
+    void finish() {
+        desktop->setModalScript("FolderDialogForm", [&](forms::Form& dialog) {
+            dialog["FolderBox"].setPath(path("out"));
+            dialog["OKButton"].userClick();
+        });
+        on(6, "LocationButton").userClick();
+        on(6, "FinshButton").userClick();
+    }
+
+    std::vector<std::string> log() { return context->form<ConvertionLogForm>().ListBox().items(); }
+    std::string file(const std::string& name) {
+        std::ifstream in(path("out/" + name), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    std::size_t lineCount(const std::string& name) {
+        const std::string text = file(name);
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+    void expectNoError() {
+        for (const std::string& line : log()) {
+            EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+        }
+    }
+
+    std::shared_ptr<test::TestDesktop> desktop;
+    std::unique_ptr<ConverterContext> context;
+};
+
+TEST_F(ChosenLayer, TheSecondOfTwoLayersNamedAlikeIsShownAndWritten) {
+    addNamed("Parcels", "parcels1", squares({"NAME:string", "POP:integer"}, {{"first-a", 1}}));
+    addNamed("Parcels", "parcels2",
+             squares({"TITLE:string", "AREA_HA:double"}, {{"second-a", 2.5}, {"second-b", 3.5}}));
+
+    StartWizard(*context);
+    EXPECT_THAT(on(1, "BaseLayerComboBox").items(), ElementsAre("Parcels", "Parcels"));
+    chooseBaseLayer(1);
+    EXPECT_THAT(on(1, "NameComboBox").items(), ElementsAre("TITLE", "AREA_HA"));
+    next(2);
+    // Page 3: the second layer, then the first: two layers, not one name twice.
+    on(3, "AvailableListBox").userSelectRow(1);
+    on(3, "AddLayerButton").userClick();
+    EXPECT_THAT(on(3, "NameComboBox").items(), ElementsAre("TITLE", "AREA_HA"));
+    on(3, "AvailableListBox").userSelectRow(0);
+    on(3, "AddLayerButton").userClick();
+    EXPECT_THAT(on(3, "NameComboBox").items(), ElementsAre("NAME", "POP"));
+    EXPECT_EQ(on(3, "IncludedListBox").listCount(), 2);
+    next(3);
+    next(4);
+    next(5);
+    EXPECT_EQ(on(6, "MapExtentComboBox").listIndex(), 1);  // the base layer's own row
+    finish();
+
+    expectNoError();
+    const std::string a = file("a.xml");
+    EXPECT_NE(a.find("<name>second-a</name>"), std::string::npos) << a;
+    EXPECT_NE(a.find("<name>second-b</name>"), std::string::npos) << a;
+    EXPECT_EQ(a.find("first-a"), std::string::npos) << a;
+    EXPECT_NE(file("b0.xml").find("<values>2.5,3.5</values>"), std::string::npos);
+    EXPECT_NE(file("layers.xml").find("<n>2</n>"), std::string::npos);
+    EXPECT_NE(file("fr0.xml").find("second-b"), std::string::npos);
+    EXPECT_NE(file("fr1.xml").find("first-a"), std::string::npos);
+    EXPECT_EQ(file("fr1.xml").find("second"), std::string::npos);
+}
+
+TEST_F(ChosenLayer, AnImageNamedLikeAVectorLayerIsTheRaster) {
+    addNamed("Land use", "landuse_vector", squares({"NAME:string", "POP:integer"}, {{"a", 1}}));
+    const std::string grid = writeGrid("landuse", "EPSG:32633");
+    auto* raster = new QgsRasterLayer(QString::fromStdString(grid), "Land use", "gdal");
+    ASSERT_TRUE(raster->isValid());
+    project().addMapLayer(raster, false);
+    project().layerTreeRoot()->addLayer(raster);
+
+    StartWizard(*context);
+    chooseBaseLayer(0);
+    on(2, "LocalImagesButton").userClick();
+    EXPECT_THAT(on(2, "AvailableImageLayersComboBox").items(), ElementsAre("Land use"));
+    on(2, "AddImageButton").userClick();
+    next(2);
+    next(3);
+    next(4);
+    next(5);
+    finish();
+
+    expectNoError();
+    EXPECT_NE(file("layers.xml").find(R"(<l lt="backr"><s>landuse.asc</s><rend>image,)"),
+              std::string::npos)
+        << file("layers.xml");
+}
+
+// Districts, the second layer, is the base layer; Lakes, the first, must never stand in.
+class ChosenThenChangedInQgis : public ChosenLayer {
+protected:
+    void SetUp() override {
+        ChosenLayer::SetUp();
+        addNamed("Lakes", "lakes", squares({"NAME:string", "DEPTH:integer"}, {{"lake", 40}}));
+        districts =
+            addNamed("Districts", "districts",
+                     squares({"NAME:string", "POP:integer"}, {{"north", 10}, {"south", 20}}));
+        parks = addNamed("Parks", "parks", squares({"NAME:string", "AREA:integer"}, {{"park", 3}}));
+        StartWizard(*context);
+        chooseBaseLayer(1);
+        next(2);
+        on(3, "AvailableListBox").userSelectRow(2);  // Parks
+        on(3, "AddLayerButton").userClick();
+        next(3);
+        next(4);
+        next(5);
+    }
+    QgsVectorLayer* districts = nullptr;
+    QgsVectorLayer* parks = nullptr;
+};
+
+TEST_F(ChosenThenChangedInQgis, ARenamedBaseLayerIsStillTheOneWritten) {
+    districts->setName(QStringLiteral("Bezirke"));
+    parks->setName(QStringLiteral("Lakes"));
+    finish();
+
+    expectNoError();
+    const std::string a = file("a.xml");
+    EXPECT_NE(a.find("<name>north</name>"), std::string::npos) << a;
+    EXPECT_NE(a.find("<name>south</name>"), std::string::npos) << a;
+    EXPECT_EQ(a.find("lake"), std::string::npos) << a;
+    EXPECT_NE(file("b0.xml").find("<name>POP</name><values>10,20</values>"), std::string::npos);
+    EXPECT_NE(file("layers.xml").find(R"(<l lt="base"><s>a</s><n>2</n>)"), std::string::npos);
+    EXPECT_NE(file("fr0.xml").find("<name>park</name>"), std::string::npos);
+}
+
+TEST_F(ChosenThenChangedInQgis, RemovedLayersTakeTheErrorPathWithTheirCause) {
+    project().removeMapLayer(districts->id());
+    project().removeMapLayer(parks->id());
+    finish();
+
+    const auto lines = log();
+    const auto follows = [&](const std::string& error, const std::string& cause) {
+        const auto it = std::find(lines.begin(), lines.end(), error);
+        return it != lines.end() && it + 1 != lines.end() && *(it + 1) == cause;
+    };
+    const std::string districtsGone = "Layer \"Districts\" is no longer in the map";
+    EXPECT_TRUE(follows("Error writing layers.xml file!", districtsGone))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(follows("Error writing base thematic layer XML file!", districtsGone));
+    EXPECT_TRUE(follows("Error writing base thematic layer attribute XML files!", districtsGone));
+    EXPECT_TRUE(
+        follows("Error writing area layer XML files!", "Layer \"Parks\" is no longer in the map"));
+    for (const char* name : {"a.xml", "b0.xml", "fr0.xml"}) {
+        EXPECT_EQ(lineCount(name), 2U) << name;  // the declaration and the opening element
+        EXPECT_EQ(file(name).find("lake"), std::string::npos) << name;
+    }
+}
+
+}  // namespace
+}  // namespace qv::testing

@@ -1,0 +1,59 @@
+#pragma once
+
+// Writer tests fill the page records by hand, naming the layers as a user picks them from a
+// map whose names are unique. The export finds a chosen layer by its host id, so this gives
+// every record that names a layer without an id the id of the first layer of that name, as
+// the pages would have stored it. A name that no layer bears keeps an empty id: a layer that
+// is gone.
+
+#include <string>
+
+#include "core/ConverterContext.h"
+
+namespace qv::testing {
+
+inline void chooseLayerByName(const host::Map& map, const std::string& name, std::string& id) {
+    if (!id.empty() || name.empty()) {
+        return;
+    }
+    for (int i = 0; i < map.layerCount(); ++i) {
+        const auto layer = map.layer(i);
+        if (layer->name() == name) {
+            id = layer->id();
+            return;
+        }
+    }
+}
+
+template <class Layers>
+void chooseGroupedLayersByName(const host::Map& map, Layers& layers) {
+    for (auto& group : layers.Groups) {
+        for (auto& record : group.Layers) {
+            chooseLayerByName(map, record.LayerName, record.LayerId);
+        }
+    }
+}
+
+// The context, with the ids filled in; use it as WriteAreaLayersXml(chosen(context)).
+inline ConverterContext& chosen(ConverterContext& context) {
+    ArcGISVariables& v = context.vars;
+    if (!v.FocusMap) {
+        return context;
+    }
+    const host::Map& map = *v.FocusMap;
+    chooseLayerByName(map, v.BaseLayer.LayerName, v.BaseLayer.LayerId);
+    for (auto& polygon : v.Background.Polygons) {
+        chooseLayerByName(map, polygon.LayerName, polygon.LayerId);
+    }
+    v.Background.LocalImageIds.resize(v.Background.LocalImageNames.size());
+    for (std::size_t i = 0; i < v.Background.LocalImageNames.size(); ++i) {
+        chooseLayerByName(map, v.Background.LocalImageNames[i], v.Background.LocalImageIds[i]);
+    }
+    chooseGroupedLayersByName(map, v.AreaLayers);
+    chooseGroupedLayersByName(map, v.LineLayers);
+    chooseGroupedLayersByName(map, v.PointLayers);
+    chooseLayerByName(map, v.ProjectOptions.MapExtentLayer, v.ProjectOptions.MapExtentLayerId);
+    return context;
+}
+
+}  // namespace qv::testing
