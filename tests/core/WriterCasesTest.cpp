@@ -31,7 +31,7 @@ TEST_F(WriterCasesTest, BaseLayerInAnotherReferenceIsProjectedForItsLabelAndOutl
         .spatialReference(fake::sr("Local_Grid", 10, 1000, 500))
         .feature(region, {std::string("North")});
 
-    WriteBaseLayerXml(context);
+    WriteBaseLayerXml(chosen(context));
     EXPECT_EQ(lines("a.xml"), (Lines{Declaration, "<rs>",
                                      "<r><name>North</name><URL></URL><labelpos>25,25</labelpos>"
                                      "<c>0,0 100,0 100,100 0,100</c></r>",
@@ -66,7 +66,7 @@ TEST_F(WriterCasesTest, SkipLinesNameTheKindAndTheFileOfEveryLayerKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         logForm().ListBox().clear();
-        c.writer(context);
+        c.writer(chosen(context));
         const Lines shown = log();
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[0], c.skipLine);
@@ -90,7 +90,7 @@ TEST_F(WriterCasesTest, AFailingLaterAttributeGroupKeepsTheEarlierFilesWhole) {
         .feature(fake::polygon({UnitSquare}), {std::string("North"), std::int64_t{12}})
         .feature(fake::polygon({UnitSquare}), {std::string("South"), std::int64_t{7}});
 
-    WriteAttributeGroupsXml(context);
+    WriteAttributeGroupsXml(chosen(context));
     const std::string popLine = "<v><name>POP</name><values>12,7</values></v>";
     EXPECT_EQ(lines("b0.xml"), (Lines{Declaration, "<vs>", popLine, "</vs>"}));
     EXPECT_EQ(lines("b1.xml"), (Lines{Declaration, "<vs>", popLine}));  // cut off, never closed
