@@ -270,7 +270,7 @@ std::vector<QString> FieldLayout::displayNames() const {
     std::vector<std::size_t> colliding;
     for (std::size_t i = 0; i < n; ++i) {
         const QgsField& field = fields.at(attributes[i]);
-        if (shownBy.value(names[i + 2]) == 1 || field.alias().isEmpty()) {
+        if (shownBy.value(names[i + 2]) == 1 || names[i + 2] == field.name()) {
             taken.insert(names[i + 2]);
         } else {
             colliding.push_back(i);

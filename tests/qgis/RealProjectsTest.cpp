@@ -81,6 +81,7 @@ TEST_F(RealProjectsTest, EveryOfferedFieldYieldsItsOwnValues) {
                                {{"POINT(1 1)", {1001, "round", 10, 11, 1, 3}},
                                 {"POINT(2 2)", {1002, "square", 20, 21, 2, 4}}}},
                               "GeoJSON");
+    setAlias(parcels, "POP", "POP");  // an alias that is the field's own name
     setAlias(parcels, "POP2021", "POP");
     setAlias(parcels, "A", "Rate");
     setAlias(parcels, "B", "Rate");
