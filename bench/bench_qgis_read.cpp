@@ -1,11 +1,14 @@
-// Reading benchmark of the QGIS host: a generated GeoPackage of polygons (40 vertices each,
-// UTM 33N) exported as the base layer (a.xml) and as a Foreground area layer (fr0.xml),
-// once in the project's own reference and once with the project in WGS 84, so that every
-// vertex is projected. The same run times ogr2ogr writing the file as GeoJSON, and measures
-// the peak memory of an export of the file and of one four times larger.
+// Reading benchmark of the QGIS host: generated GeoPackages of polygons (UTM 33N) exported as
+// the base layer (a.xml), as a group of ten numeric fields (b0.xml) and as a Foreground area
+// layer (fr0.xml), once in the project's own reference and once with the project in WGS 84,
+// so that every vertex is projected. Two layers: 40 vertices a polygon, and heavy polygons of
+// 1,000 vertices. Each writer is set beside the host's own floor, a bare read loop over the
+// same layer (each feature's shape decoded and its parts read, no output), and the same loop
+// with the centroids. The run also times ogr2ogr writing the first file as GeoJSON, and
+// measures the peak memory of an export of that file and of one four times larger.
 //
-//     bench_qgis_read [--polygons N] [--large M]     (defaults 50000 and 200000)
-//     bench_qgis_read --smoke                        (a few thousand, no targets checked)
+//     bench_qgis_read [--polygons N] [--large M] [--heavy H]   (defaults 50000, 200000, 2000)
+//     bench_qgis_read --smoke                      (a few thousand, no targets checked)
 //
 // Each export runs in a child process of its own, so that its peak memory is its own.
 
@@ -43,14 +46,21 @@ extern char** environ;
 namespace {
 
 constexpr int VerticesPerPolygon = 40;  // the closing vertex included
+constexpr int VerticesPerHeavyPolygon = 1000;
+constexpr int NumericFields = 10;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Polygons on a grid of 200 m cells, each a wobbly ring of 39 vertices plus its closing one.
-void writeGeoPackage(const std::string& path, int polygons) {
+std::string numericField(int k) {
+    return "V" + std::to_string(k);
+}
+
+// Polygons on a grid of 200 m cells, each a wobbly ring of `vertices` - 1 vertices plus its
+// closing one, with a name, a value and ten numeric fields.
+void writeGeoPackage(const std::string& path, int polygons, int vertices) {
     GDALAllRegister();
     std::filesystem::remove(path);
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
@@ -68,24 +78,31 @@ void writeGeoPackage(const std::string& path, int polygons) {
     OGRFieldDefn value("VALUE", OFTInteger);
     layer->CreateField(&name);
     layer->CreateField(&value);
+    for (int k = 0; k < NumericFields; ++k) {
+        OGRFieldDefn numeric(numericField(k).c_str(), OFTReal);
+        layer->CreateField(&numeric);
+    }
     const int columns = static_cast<int>(std::ceil(std::sqrt(polygons)));
     ds->StartTransaction();
     for (int i = 0; i < polygons; ++i) {
         const double cx = 400000 + (i % columns) * 200.0 + 100;
         const double cy = 5000000 + (i / columns) * 200.0 + 100;
         OGRLinearRing ring;
-        ring.setNumPoints(VerticesPerPolygon);
-        for (int k = 0; k < VerticesPerPolygon - 1; ++k) {
-            const double a = 2 * M_PI * k / (VerticesPerPolygon - 1);
+        ring.setNumPoints(vertices);
+        for (int k = 0; k < vertices - 1; ++k) {
+            const double a = 2 * M_PI * k / (vertices - 1);
             const double r = 80 + 10 * std::sin(5 * a + i);
             ring.setPoint(k, cx + r * std::cos(a), cy + r * std::sin(a));
         }
-        ring.setPoint(VerticesPerPolygon - 1, ring.getX(0), ring.getY(0));
+        ring.setPoint(vertices - 1, ring.getX(0), ring.getY(0));
         OGRPolygon polygon;
         polygon.addRing(&ring);
         OGRFeature* feature = OGRFeature::CreateFeature(layer->GetLayerDefn());
         feature->SetField("NAME", ("P" + std::to_string(i)).c_str());
         feature->SetField("VALUE", i % 1000);
+        for (int k = 0; k < NumericFields; ++k) {
+            feature->SetField(numericField(k).c_str(), (i % 1000) * 0.25 + k);
+        }
         feature->SetGeometry(&polygon);
         if (layer->CreateFeature(feature) != OGRERR_NONE) {
             throw std::runtime_error("cannot write a polygon");
@@ -129,10 +146,12 @@ std::size_t countLines(const std::string& path) {
 
 struct Times {
     double base = 0;
+    double group = 0;
     double area = 0;
 };
 
-// One export of the file into `out`: layers.xml for the frame, then a.xml and fr0.xml, timed.
+// One export of the file into `out`: layers.xml for the frame, then a.xml, b0.xml and
+// fr0.xml, timed.
 Times exportOnce(qv::ConverterContext& context, const std::string& out, int polygons) {
     std::filesystem::create_directories(out);
     qv::ArcGISVariables& v = context.vars;
@@ -143,6 +162,9 @@ Times exportOnce(qv::ConverterContext& context, const std::string& out, int poly
     qv::WriteBaseLayerXml(context);
     t.base = secondsSince(start);
     start = Clock::now();
+    qv::WriteAttributeGroupsXml(context);
+    t.group = secondsSince(start);
+    start = Clock::now();
     qv::WriteAreaLayersXml(context);
     t.area = secondsSince(start);
 
@@ -152,17 +174,48 @@ Times exportOnce(qv::ConverterContext& context, const std::string& out, int poly
         }
     }
     const std::size_t expected = static_cast<std::size_t>(polygons) + 3;
-    if (countLines(out + "/a.xml") != expected || countLines(out + "/fr0.xml") != expected) {
+    if (countLines(out + "/a.xml") != expected || countLines(out + "/fr0.xml") != expected ||
+        countLines(out + "/b0.xml") != NumericFields + 3) {
         throw std::runtime_error("an output file lacks lines in " + out);
     }
     return t;
 }
 
-// The child: loads the file into a project and exports it twice; writes its times.
+// The host's floor: every feature's shape decoded and its parts read through the host roles,
+// nothing written; with `centroids`, also the label centroid that a.xml takes.
+double bareRead(const qv::host::Map& map, bool centroids) {
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<qv::host::FeatureCursor> cursor =
+        map.layer(0)->asFeatureLayer()->featureClass()->search();
+    std::vector<qv::host::Point> part;
+    double sum = 0;
+    while (std::shared_ptr<qv::host::Feature> feature = cursor->next()) {
+        const std::shared_ptr<qv::host::Geometry> shape = feature->shape();
+        const int parts = shape->partCount();
+        for (int p = 0; p < parts; ++p) {
+            shape->readPart(p, part);
+            sum += part.back().X;
+        }
+        if (centroids) {
+            const auto centre = parts == 1 ? shape->centroid() : shape->partCentroid(0);
+            sum += centre ? centre->Y : 0;
+        }
+    }
+    const double seconds = secondsSince(start);
+    if (!std::isfinite(sum)) {
+        throw std::runtime_error("the bare read gave no coordinates");
+    }
+    return seconds;
+}
+
+// The child: loads the file into a project, reads it bare and exports it twice; writes its
+// times.
 int child(const std::string& gpkg, int polygons, const std::string& out,
           const std::string& results) {
     qv::host::startQgisHeadless();
     Times own, projected;
+    double floor = 0;
+    double floorWithCentroids = 0;
     {
         auto project = std::make_unique<QgsProject>();
         project->setCrs(QgsCoordinateReferenceSystem(QStringLiteral("EPSG:32633")));
@@ -185,6 +238,12 @@ int child(const std::string& gpkg, int polygons, const std::string& out,
         v.BaseLayer.Opacity = "0.7";
         v.BaseLayer.FillColor = qv::Rgb::fromComponents(255, 235, 175);
         v.BaseLayer.BorderColor = qv::Rgb::fromComponents(110, 90, 60);
+        qv::AttributeGroup ten;
+        ten.GroupName = "Ten";
+        for (int k = 0; k < NumericFields; ++k) {
+            ten.FieldNames.push_back(numericField(k));
+        }
+        v.BaseLayer.AttributeGroups.push_back(ten);
         v.ProjectOptions.MapExtentLayer = "Parcels";
         v.ProjectOptions.MapExtentLayerId = parcelsId;
         v.ProjectOptions.IntervalCount = "5";
@@ -201,12 +260,15 @@ int child(const std::string& gpkg, int polygons, const std::string& out,
         foreground.Layers.push_back(area);
         v.AreaLayers.Groups.push_back(foreground);
 
+        floor = bareRead(*v.FocusMap, false);
+        floorWithCentroids = bareRead(*v.FocusMap, true);
         own = exportOnce(context, out + "/own", polygons);
         raw->setCrs(QgsCoordinateReferenceSystem(QStringLiteral("EPSG:4326")));
         projected = exportOnce(context, out + "/wgs84", polygons);
     }
-    std::ofstream(results) << own.base << ' ' << own.area << ' ' << projected.base << ' '
-                           << projected.area << '\n';
+    std::ofstream(results) << own.base << ' ' << own.group << ' ' << own.area << ' '
+                           << projected.base << ' ' << projected.group << ' ' << projected.area
+                           << ' ' << floor << ' ' << floorWithCentroids << '\n';
     std::fflush(nullptr);
     // QGIS's own shutdown is not what is measured.
     std::_Exit(0);
@@ -214,6 +276,8 @@ int child(const std::string& gpkg, int polygons, const std::string& out,
 
 struct ChildResult {
     Times own, projected;
+    double floor = 0;               // bare read
+    double floorWithCentroids = 0;  // bare read and centroids
     double peakMb = 0;
 };
 
@@ -226,12 +290,42 @@ ChildResult measure(const std::string& self, const std::string& gpkg, int polygo
         &usage);
     ChildResult r;
     std::ifstream in(results);
-    in >> r.own.base >> r.own.area >> r.projected.base >> r.projected.area;
+    in >> r.own.base >> r.own.group >> r.own.area >> r.projected.base >> r.projected.group >>
+        r.projected.area >> r.floor >> r.floorWithCentroids;
     if (!in) {
         throw std::runtime_error("no results from the export of " + gpkg);
     }
     r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return r;
+}
+
+// One layer's writers beside the host's floor (fr0.xml), the floor with centroids (a.xml)
+// and one a.xml pass (the ten-field group); a.xml also beside ogr2ogr when `ogr` is given.
+void report(const ChildResult& r, int polygons, int vertices, double ogr = 0) {
+    const double count = static_cast<double>(polygons) * vertices;
+    auto rate = [&](double seconds) { return count / seconds / 1e6; };
+    std::printf("%d polygons of %d vertices, %.0f vertices\n", polygons, vertices, count);
+    std::printf("  bare read:                       %8.3f s  %6.2f M vertices/s\n", r.floor,
+                rate(r.floor));
+    std::printf("  bare read and centroids:         %8.3f s\n", r.floorWithCentroids);
+    for (const auto& [name, t] :
+         {std::pair{"own reference", r.own}, std::pair{"projected to WGS 84", r.projected}}) {
+        std::printf("  %s:\n", name);
+        std::printf(
+            "    a.xml:                         %8.3f s  %6.2f M vertices/s  %5.2f x bare read "
+            "and centroids",
+            t.base, rate(t.base), t.base / r.floorWithCentroids);
+        if (ogr > 0) {
+            std::printf(", %.2f of ogr2ogr", t.base / ogr);
+        }
+        std::printf("\n");
+        std::printf("    b0.xml, ten fields:            %8.3f s  %5.2f x a.xml\n", t.group,
+                    t.group / t.base);
+        std::printf(
+            "    fr0.xml:                       %8.3f s  %6.2f M vertices/s  %5.2f x "
+            "bare read\n",
+            t.area, rate(t.area), t.area / r.floor);
+    }
 }
 
 }  // namespace
@@ -244,18 +338,23 @@ int main(int argc, char** argv) {
         }
         int polygons = 50000;
         int large = 200000;
+        int heavy = 2000;
         bool smoke = false;
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--smoke") {
                 smoke = true;
                 polygons = 2000;
                 large = 4000;
+                heavy = 100;
             } else if (args[i] == "--polygons" && i + 1 < args.size()) {
                 polygons = std::stoi(args[++i]);
             } else if (args[i] == "--large" && i + 1 < args.size()) {
                 large = std::stoi(args[++i]);
+            } else if (args[i] == "--heavy" && i + 1 < args.size()) {
+                heavy = std::stoi(args[++i]);
             } else {
-                std::cerr << "usage: bench_qgis_read [--polygons N] [--large M] | --smoke\n";
+                std::cerr << "usage: bench_qgis_read [--polygons N] [--large M] [--heavy H] | "
+                             "--smoke\n";
                 return 64;
             }
         }
@@ -267,28 +366,20 @@ int main(int argc, char** argv) {
         const std::string work = pattern;
         const std::string gpkg = work + "/parcels.gpkg";
         const std::string largeGpkg = work + "/parcels-large.gpkg";
-        writeGeoPackage(gpkg, polygons);
-        writeGeoPackage(largeGpkg, large);
+        const std::string heavyGpkg = work + "/parcels-heavy.gpkg";
+        writeGeoPackage(gpkg, polygons, VerticesPerPolygon);
+        writeGeoPackage(largeGpkg, large, VerticesPerPolygon);
+        writeGeoPackage(heavyGpkg, heavy, VerticesPerHeavyPolygon);
 
         const double ogr = run({"ogr2ogr", "-f", "GeoJSON", "-lco", "COORDINATE_PRECISION=0",
                                 work + "/parcels.geojson", gpkg});
         const ChildResult small = measure(self, gpkg, polygons, work);
         const ChildResult big = measure(self, largeGpkg, large, work);
+        const ChildResult thick = measure(self, heavyGpkg, heavy, work);
 
-        const double vertices = static_cast<double>(polygons) * VerticesPerPolygon;
-        auto rate = [&](double seconds) { return vertices / seconds / 1e6; };
-        std::printf("%d polygons, %.0f vertices\n", polygons, vertices);
-        std::printf("ogr2ogr GeoJSON:              %8.3f s\n", ogr);
-        std::printf(
-            "a.xml, own reference:         %8.3f s  %6.2f M vertices/s  (%.2f of ogr2ogr)\n",
-            small.own.base, rate(small.own.base), small.own.base / ogr);
-        std::printf("fr0.xml, own reference:       %8.3f s  %6.2f M vertices/s\n", small.own.area,
-                    rate(small.own.area));
-        std::printf(
-            "a.xml, projected to WGS 84:   %8.3f s  %6.2f M vertices/s  (%.2f of ogr2ogr)\n",
-            small.projected.base, rate(small.projected.base), small.projected.base / ogr);
-        std::printf("fr0.xml, projected to WGS 84: %8.3f s  %6.2f M vertices/s\n",
-                    small.projected.area, rate(small.projected.area));
+        std::printf("ogr2ogr GeoJSON of the first layer: %.3f s\n", ogr);
+        report(small, polygons, VerticesPerPolygon, ogr);
+        report(thick, heavy, VerticesPerHeavyPolygon);
         std::printf("peak memory: %.1f MB (%d polygons), %.1f MB (%d polygons), growth %.1f MB\n",
                     small.peakMb, polygons, big.peakMb, large, big.peakMb - small.peakMb);
         std::filesystem::remove_all(work);
@@ -296,12 +387,18 @@ int main(int argc, char** argv) {
             return 0;
         }
         const bool fast = small.own.base <= ogr / 5 && small.projected.base <= ogr / 3;
+        const bool nearFloor =
+            small.own.area <= 1.5 * small.floor && small.own.base <= 1.5 * small.floorWithCentroids;
+        const bool groups =
+            small.own.group <= 3 * small.own.base && thick.own.group <= 3 * thick.own.base;
         const bool lean = big.peakMb - small.peakMb < 10;
         std::printf(
-            "targets: unprojected <= 1/5 and projected <= 1/3 of ogr2ogr: %s; "
-            "memory growth < 10 MB: %s\n",
-            fast ? "met" : "MISSED", lean ? "met" : "MISSED");
-        return fast && lean ? 0 : 1;
+            "targets: unprojected <= 1/5 and projected <= 1/3 of ogr2ogr: %s; fr0.xml <= 1.5 x "
+            "bare read and a.xml <= 1.5 x bare read and centroids: %s; ten-field group <= 3 x "
+            "a.xml on both layers: %s; memory growth < 10 MB: %s\n",
+            fast ? "met" : "MISSED", nearFloor ? "met" : "MISSED", groups ? "met" : "MISSED",
+            lean ? "met" : "MISSED");
+        return fast && nearFloor && groups && lean ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "bench_qgis_read: " << e.what() << '\n';
         return 2;

@@ -137,8 +137,11 @@ void writeAttributeGroups(WriterFrame& w) {
             line += "</name><values>";
             FieldLookup field(fieldName);
             bool first = true;
-            // A new search per field; the line is written only once every value was read.
-            std::unique_ptr<host::FeatureCursor> cursor = v.CurrentFeatureClass->search();
+            // A new search per field, for that field's values alone; the line is written only
+            // once every value was read.
+            const int wanted[] = {field.index(fields.get())};
+            std::unique_ptr<host::FeatureCursor> cursor =
+                v.CurrentFeatureClass->searchValues(wanted);
             while (std::shared_ptr<host::Feature> feature = cursor->next()) {
                 if (!first) {
                     line += ',';

@@ -1,8 +1,11 @@
 #include "core/NumberText.h"
 
+#include <langinfo.h>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace qv {
@@ -84,7 +87,39 @@ void appendFloating(std::string& out, double value, int digits, std::string_view
     appendInvariant(out, static_cast<std::int64_t>(magnitude));
 }
 
+// The locale's date form with the year written in four digits: a two-digit year ("%y", as
+// the C locale writes it) cannot tell 1999 from 2099. The year is put in as its digits.
+std::string fourDigitYearDateFormat(int year) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, year >= 0 && year <= 9999 ? "%04d" : "%d", year);
+    const std::string_view locale = nl_langinfo(D_FMT);
+    std::string format;
+    for (std::size_t i = 0; i < locale.size(); ++i) {
+        if (locale[i] != '%' || i + 1 == locale.size()) {
+            format += locale[i];
+            continue;
+        }
+        const char conversion = locale[++i];
+        if (conversion == 'y' || conversion == 'Y') {
+            format += digits;
+        } else if (conversion == 'D') {  // %m/%d/%y
+            format += "%m/%d/";
+            format += digits;
+        } else if (conversion == 'F') {  // %Y-%m-%d
+            format += digits;
+            format += "-%m-%d";
+        } else {
+            format += '%';
+            format += conversion;
+        }
+    }
+    return format;
+}
+
 void appendDateTime(std::string& out, const host::DateTime& value) {
+    if (!value.hasDate && !value.hasTime) {
+        return;
+    }
     std::tm tm{};
     tm.tm_year = value.year - 1900;
     tm.tm_mon = value.month - 1;
@@ -93,12 +128,15 @@ void appendDateTime(std::string& out, const host::DateTime& value) {
     tm.tm_min = value.minute;
     tm.tm_sec = value.second;
     tm.tm_isdst = -1;
-    const char* format = value.hasDate ? (value.hasTime ? "%x %X" : "%x") : "%X";
-    if (!value.hasDate && !value.hasTime) {
-        return;
+    std::string format;
+    if (value.hasDate) {
+        format = fourDigitYearDateFormat(value.year);
     }
-    char buf[128];
-    const std::size_t len = std::strftime(buf, sizeof buf, format, &tm);
+    if (value.hasTime) {
+        format += value.hasDate ? " %X" : "%X";
+    }
+    char buf[256];
+    const std::size_t len = std::strftime(buf, sizeof buf, format.c_str(), &tm);
     out.append(buf, len);
 }
 

@@ -6,7 +6,8 @@
 //    zero before the point (".5"), 15 (double) or 7 (single) significant digits, exponent
 //    form outside 1E-04 .. 1E+15 (1E+07 for single);
 //  - the regional text, for attribute values read from features: the user's locale decides
-//    the decimal separator (std::localeconv) and the form of dates and times (%x %X).
+//    the decimal separator (std::localeconv) and the form of dates and times (%x %X,
+//    with the year always in four digits).
 
 #include <cstdint>
 #include <stdexcept>

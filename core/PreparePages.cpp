@@ -4,6 +4,7 @@
 #include "core/LayerKinds.h"
 #include "wizard/ArcGISConverterStep1Form.h"
 #include "wizard/ArcGisConverterStep6Form.h"
+#include "wizard/LayerStyle.h"
 
 namespace qv {
 
@@ -51,17 +52,7 @@ void readBaseFeatures(ArcGISVariables& vars, host::Layer& layer) {
             std::shared_ptr<host::Symbol> symbol =
                 vars.CurrentRenderer ? vars.CurrentRenderer->symbolForFeature(*feature) : nullptr;
             base.LayerSymbol = symbol ? symbol->asFillSymbol() : nullptr;
-            if (base.LayerSymbol) {
-                const Rgb fill = base.LayerSymbol->color();
-                base.FillColor = fill;
-                if (auto outline = base.LayerSymbol->outline()) {
-                    base.BorderColor = outline->color();
-                    base.LineWidth = static_cast<float>(outline->width());
-                } else {
-                    base.BorderColor = fill;
-                    base.LineWidth = 0;
-                }
-            }
+            readCurrentStyle(base);
         }
         ++count;
         base.RegionCount = count;

@@ -150,6 +150,14 @@ public:
     virtual int shapeType() const = 0;
     virtual std::int32_t featureCount() const = 0;              // without filter
     virtual std::unique_ptr<FeatureCursor> search() const = 0;  // all features, no recycling
+    // A search over all features, in the same order, for the values at `fieldIndexes` alone
+    // (positions as in LayerFields): its features may come without shapes and with Null at
+    // every other position, so that a host reads no geometry. A host that cannot limit
+    // what it reads gives a full search.
+    virtual std::unique_ptr<FeatureCursor> searchValues(std::span<const int> fieldIndexes) const {
+        static_cast<void>(fieldIndexes);
+        return search();
+    }
 };
 
 class LineSymbol;

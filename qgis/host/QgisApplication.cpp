@@ -6,6 +6,8 @@
 #include <qgsrasterlayer.h>
 #include <qgsvectorlayer.h>
 
+#include <QFileInfo>
+
 #include "qgis/host/QgisHost.h"
 #include "qgis/host/QgisInternal.h"
 
@@ -247,30 +249,42 @@ FieldInfo QgisVectorLayer::field(int index) const {
     if (index < 0 || index >= layout.count()) {
         throw HostError("Field index " + std::to_string(index) + " out of range");
     }
-    if (index == 1) {
-        return FieldInfo{"Shape", false};
+    const std::string name = toUtf8(layout.displayNames()[static_cast<std::size_t>(index)]);
+    const int field = layout.fieldAt(index);
+    if (field < 0) {
+        return FieldInfo{name, index == 0};  // the feature id, or the shape
     }
-    if (index == 0 && layout.objectIdField < 0) {
-        return FieldInfo{"FID", true};
-    }
-    const QgsField& field =
-        layout.fields.at(index == 0 ? layout.objectIdField : layout.attributes[index - 2]);
-    return FieldInfo{toUtf8(field.displayName()), field.isNumeric()};
+    return FieldInfo{name, layout.fields.at(field).isNumeric()};
 }
 
 QgisRasterLayer::QgisRasterLayer(ProjectRef project, QgsRasterLayer* layer)
     : QgisLayerBase(std::move(project), layer) {}
 
+namespace {
+QString sourcePath(const QgsMapLayer& layer) {
+    const QVariantMap parts =
+        QgsProviderRegistry::instance()->decodeUri(layer.providerType(), layer.source());
+    const QString path = parts.value(QStringLiteral("path")).toString();
+    return path.isEmpty() ? layer.source() : path;
+}
+}  // namespace
+
+// A raster is a local image only when it has a data file to name: tile and map services
+// (XYZ, WMS) and rasters whose file is gone play no role of a raster layer.
 std::shared_ptr<RasterLayer> QgisRasterLayer::asRasterLayer() {
+    const QgsMapLayer& layer = mapLayer();
+    if (!layer.isValid()) {
+        return nullptr;
+    }
+    const QFileInfo file(sourcePath(layer));
+    if (!file.isFile() || !file.isReadable()) {
+        return nullptr;
+    }
     return std::static_pointer_cast<QgisRasterLayer>(shared_from_this());
 }
 
 std::string QgisRasterLayer::dataFilePath() const {
-    const QgsMapLayer& layer = mapLayer();
-    const QVariantMap parts =
-        QgsProviderRegistry::instance()->decodeUri(layer.providerType(), layer.source());
-    const QString path = parts.value(QStringLiteral("path")).toString();
-    return toUtf8(path.isEmpty() ? layer.source() : path);
+    return toUtf8(sourcePath(mapLayer()));
 }
 
 // ---- application ----

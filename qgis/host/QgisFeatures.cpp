@@ -10,6 +10,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QJsonDocument>
+#include <QSet>
 #include <QTime>
 #include <limits>
 
@@ -37,6 +40,28 @@ DateTime fromTime(const QTime& time) {
     out.second = time.second();
     out.hasDate = false;
     return out;
+}
+
+bool isContainer(const QVariant& value) {
+    return value.type() == QVariant::List || value.type() == QVariant::StringList ||
+           value.type() == QVariant::Map;
+}
+
+QString jsonText(const QVariant& value) {
+    return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+}
+
+// A list (a GeoJSON array) as its items joined by ",", as text lists always were; a map (a
+// JSON object), or a list inside a list, as its JSON text.
+QString containerText(const QVariant& value) {
+    if (value.type() == QVariant::Map) {
+        return jsonText(value);
+    }
+    QStringList items;
+    for (const QVariant& item : value.toList()) {
+        items.append(isContainer(item) ? jsonText(item) : item.toString());
+    }
+    return items.join(QLatin1Char(','));
 }
 
 }  // namespace
@@ -76,7 +101,9 @@ Value toValue(const QVariant& value) {
             return out;
         }
         case QVariant::StringList:
-            return toUtf8(value.toStringList().join(QLatin1Char(',')));
+        case QVariant::List:
+        case QVariant::Map:
+            return toUtf8(containerText(value));
         default:
             return toUtf8(value.toString());
     }
@@ -220,6 +247,56 @@ FieldLayout::FieldLayout(const QgsVectorLayer& layer) : fields(layer.fields()) {
     }
 }
 
+int FieldLayout::fieldAt(int position) const {
+    if (position == 0) {
+        return objectIdField;
+    }
+    if (position < 2 || position >= count()) {
+        return -1;
+    }
+    return attributes[static_cast<std::size_t>(position - 2)];
+}
+
+std::vector<QString> FieldLayout::displayNames() const {
+    const std::size_t n = attributes.size();
+    std::vector<QString> names(n + 2);
+    QHash<QString, int> shownBy;
+    for (std::size_t i = 0; i < n; ++i) {
+        names[i + 2] = fields.at(attributes[i]).displayName();
+        ++shownBy[names[i + 2]];
+    }
+    // A name shown once stays, and so does a field's own name: names are unique in a layer.
+    QSet<QString> taken;
+    std::vector<std::size_t> colliding;
+    for (std::size_t i = 0; i < n; ++i) {
+        const QgsField& field = fields.at(attributes[i]);
+        if (shownBy.value(names[i + 2]) == 1 || names[i + 2] == field.name()) {
+            taken.insert(names[i + 2]);
+        } else {
+            colliding.push_back(i);
+        }
+    }
+    const auto takeFree = [&taken](const QString& wanted, const QString& separator, int first) {
+        QString name = wanted;
+        for (int k = first; taken.contains(name); ++k) {
+            name = wanted + separator + QString::number(k);
+        }
+        taken.insert(name);
+        return name;
+    };
+    for (const std::size_t i : colliding) {
+        const QgsField& field = fields.at(attributes[i]);
+        names[i + 2] =
+            takeFree(field.alias() + QStringLiteral(" (") + field.name() + QLatin1Char(')'),
+                     QStringLiteral(" "), 2);
+    }
+    names[0] = takeFree(
+        objectIdField >= 0 ? fields.at(objectIdField).displayName() : QStringLiteral("FID"),
+        QStringLiteral("_"), 1);
+    names[1] = takeFree(QStringLiteral("Shape"), QStringLiteral("_"), 1);
+    return names;
+}
+
 QgisFeature::QgisFeature(QgsFeature feature, std::shared_ptr<const FieldLayout> layout)
     : feature_(std::move(feature)), layout_(std::move(layout)) {}
 
@@ -234,17 +311,14 @@ Value QgisFeature::value(int fieldIndex) const {
     if (fieldIndex < 0 || fieldIndex >= layout_->count()) {
         throw HostError("Field index " + std::to_string(fieldIndex) + " out of range");
     }
+    const int field = layout_->fieldAt(fieldIndex);
+    if (field >= 0) {
+        return toValue(feature_.attribute(field));
+    }
     if (fieldIndex == 0) {
-        if (layout_->objectIdField < 0) {
-            return static_cast<std::int64_t>(feature_.id());
-        }
-        return toValue(feature_.attribute(layout_->objectIdField));
+        return static_cast<std::int64_t>(feature_.id());
     }
-    if (fieldIndex == 1) {
-        return std::monostate{};  // the shape has no value as text
-    }
-    return toValue(
-        feature_.attribute(layout_->attributes[static_cast<std::size_t>(fieldIndex - 2)]));
+    return std::monostate{};  // the shape has no value as text
 }
 
 namespace {
@@ -322,8 +396,30 @@ std::int32_t QgisFeatureClass::featureCount() const {
 
 std::unique_ptr<FeatureCursor> QgisFeatureClass::search() const {
     QgsVectorLayer& layer = vectorLayer();
+    return searchWith(layer, std::make_shared<const FieldLayout>(layer), QgsFeatureRequest());
+}
+
+std::unique_ptr<FeatureCursor> QgisFeatureClass::searchValues(
+    std::span<const int> fieldIndexes) const {
+    QgsVectorLayer& layer = vectorLayer();
     auto layout = std::make_shared<const FieldLayout>(layer);
-    QgsFeatureIterator iterator = layer.getFeatures(QgsFeatureRequest());
+    QgsAttributeList wanted;
+    for (const int position : fieldIndexes) {
+        const int field = layout->fieldAt(position);
+        if (field >= 0) {
+            wanted.append(field);
+        }
+    }
+    QgsFeatureRequest request;
+    request.setFlags(QgsFeatureRequest::NoGeometry);
+    request.setSubsetOfAttributes(wanted);
+    return searchWith(layer, std::move(layout), request);
+}
+
+std::unique_ptr<FeatureCursor> QgisFeatureClass::searchWith(
+    QgsVectorLayer& layer, std::shared_ptr<const FieldLayout> layout,
+    const QgsFeatureRequest& request) const {
+    QgsFeatureIterator iterator = layer.getFeatures(request);
     if (!iterator.isValid()) {
         throw HostError("Cannot read the features of layer " + toUtf8(layer.name()));
     }

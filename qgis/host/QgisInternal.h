@@ -96,6 +96,14 @@ struct FieldLayout {
     std::vector<int> attributes;
     explicit FieldLayout(const QgsVectorLayer& layer);
     int count() const { return static_cast<int>(attributes.size()) + 2; }
+    // The index in fields of the field at a position; -1 for the shape, for an object id
+    // taken from the feature id, and for a position outside the layout.
+    int fieldAt(int position) const;
+    // The display name of every position. An attribute shows its alias, or its name when it
+    // has none; an alias that another attribute also shows becomes "alias (name)", so that
+    // every attribute can be told apart. Positions 0 and 1 yield: when an attribute shows
+    // their name they take it with "_1" (or the next free number).
+    std::vector<QString> displayNames() const;
 };
 
 class QgisFeature : public Feature {
@@ -180,9 +188,13 @@ public:
     int shapeType() const override;
     std::int32_t featureCount() const override;
     std::unique_ptr<FeatureCursor> search() const override;
+    std::unique_ptr<FeatureCursor> searchValues(std::span<const int> fieldIndexes) const override;
 
 private:
     QgsVectorLayer& vectorLayer() const;
+    std::unique_ptr<FeatureCursor> searchWith(QgsVectorLayer& layer,
+                                              std::shared_ptr<const FieldLayout> layout,
+                                              const QgsFeatureRequest& request) const;
     ProjectRef project_;
     QPointer<QgsVectorLayer> layer_;
 };

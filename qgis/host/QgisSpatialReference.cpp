@@ -30,19 +30,41 @@ std::string firstSystemName(const QString& wkt) {
     }
     return toUtf8(wkt.mid(start, end - start));
 }
+
+// A system of a registry (EPSG, ESRI, IGNF, ...) is known by its name there; a system that
+// a layer or the user defined (USER: codes are one profile's own) has no such name.
+bool isRegistered(const QgsCoordinateReferenceSystem& crs) {
+    const QString authid = crs.authid();
+    return !authid.isEmpty() && !authid.startsWith(QLatin1String("USER:"), Qt::CaseInsensitive);
+}
+
+// A name that only an equal system gives: the system's own definition.
+std::string definitionName(const QgsCoordinateReferenceSystem& crs) {
+    const QString proj = crs.toProj();
+    return toUtf8(proj.isEmpty() ? crs.toWkt(QgsCoordinateReferenceSystem::WKT2_2019_SIMPLIFIED)
+                                 : proj);
+}
+
 }  // namespace
 
 std::string QgisSpatialReference::hostName(const QgsCoordinateReferenceSystem& crs) {
     if (!crs.isValid()) {
         return "Unknown";
     }
-    std::string name = firstSystemName(crs.toWkt(QgsCoordinateReferenceSystem::WKT1_ESRI));
-    if (name.empty()) {
-        // Not every system has an ESRI form; its GDAL form still names it.
-        name = firstSystemName(crs.toWkt(QgsCoordinateReferenceSystem::WKT1_GDAL));
+    // Projection is decided by comparing names, so two different systems must never share
+    // one: custom systems all have the ESRI name "unknown", or whatever name their definition
+    // happened to carry.
+    std::string name;
+    if (isRegistered(crs)) {
+        name = firstSystemName(crs.toWkt(QgsCoordinateReferenceSystem::WKT1_ESRI));
+        if (name.empty()) {
+            // Not every system has an ESRI form; its GDAL form still names it.
+            name = firstSystemName(crs.toWkt(QgsCoordinateReferenceSystem::WKT1_GDAL));
+        }
     }
-    if (name.empty()) {
-        name = toUtf8(crs.description());
+    if (name.empty() ||
+        QString::fromStdString(name).compare(QLatin1String("unknown"), Qt::CaseInsensitive) == 0) {
+        name = definitionName(crs);
     }
     return name.empty() ? "Unknown" : name;
 }

@@ -1,3 +1,4 @@
+#include <qgsellipsesymbollayer.h>
 #include <qgsexpressioncontextutils.h>
 #include <qgsfillsymbol.h>
 #include <qgsfillsymbollayer.h>
@@ -40,8 +41,73 @@ Rgb toRgb(const QColor& color) {
 
 using SymbolRef = std::shared_ptr<const QgsSymbol>;
 
+// The first layer that QGIS draws: a disabled symbol layer draws nothing.
 const QgsSymbolLayer* firstLayer(const QgsSymbol& symbol) {
-    return symbol.symbolLayerCount() > 0 ? symbol.symbolLayer(0) : nullptr;
+    for (int i = 0; i < symbol.symbolLayerCount(); ++i) {
+        const QgsSymbolLayer* layer = symbol.symbolLayer(i);
+        if (layer != nullptr && layer->enabled()) {
+            return layer;
+        }
+    }
+    return nullptr;
+}
+
+struct Stroke {
+    Rgb color;
+    double width = 0;  // points
+};
+
+// The stroke that a symbol layer draws around its shape, of every kind that draws one.
+std::optional<Stroke> strokeOf(const QgsSymbolLayer* layer) {
+    if (const auto* fill = dynamic_cast<const QgsSimpleFillSymbolLayer*>(layer)) {
+        if (fill->strokeStyle() == Qt::NoPen) {
+            return std::nullopt;
+        }
+        return Stroke{toRgb(fill->strokeColor()),
+                      toPoints(fill->strokeWidth(), fill->strokeWidthUnit())};
+    }
+    if (const auto* line = dynamic_cast<const QgsSimpleLineSymbolLayer*>(layer)) {
+        if (line->penStyle() == Qt::NoPen) {
+            return std::nullopt;
+        }
+        return Stroke{toRgb(line->color()), toPoints(line->width(), line->widthUnit())};
+    }
+    if (const auto* simple = dynamic_cast<const QgsSimpleMarkerSymbolLayer*>(layer)) {
+        if (simple->strokeStyle() == Qt::NoPen) {
+            return std::nullopt;
+        }
+        return Stroke{toRgb(simple->strokeColor()),
+                      toPoints(simple->strokeWidth(), simple->strokeWidthUnit())};
+    }
+    if (const auto* ellipse = dynamic_cast<const QgsEllipseSymbolLayer*>(layer)) {
+        if (ellipse->strokeStyle() == Qt::NoPen) {
+            return std::nullopt;
+        }
+        return Stroke{toRgb(ellipse->strokeColor()),
+                      toPoints(ellipse->strokeWidth(), ellipse->strokeWidthUnit())};
+    }
+    // Font and SVG markers draw a stroke only with a width.
+    if (const auto* font = dynamic_cast<const QgsFontMarkerSymbolLayer*>(layer)) {
+        if (font->strokeWidth() <= 0) {
+            return std::nullopt;
+        }
+        return Stroke{toRgb(font->strokeColor()),
+                      toPoints(font->strokeWidth(), font->strokeWidthUnit())};
+    }
+    if (const auto* svg = dynamic_cast<const QgsSvgMarkerSymbolLayer*>(layer)) {
+        if (svg->strokeWidth() <= 0) {
+            return std::nullopt;
+        }
+        return Stroke{toRgb(svg->strokeColor()),
+                      toPoints(svg->strokeWidth(), svg->strokeWidthUnit())};
+    }
+    // A filled marker is drawn by its fill symbol, whose stroke is its own.
+    if (const auto* filled = dynamic_cast<const QgsFilledMarkerSymbolLayer*>(layer)) {
+        // subSymbol() only reads, but QGIS declares it non-const.
+        const QgsSymbol* fillSymbol = const_cast<QgsFilledMarkerSymbolLayer*>(filled)->subSymbol();
+        return fillSymbol != nullptr ? strokeOf(firstLayer(*fillSymbol)) : std::nullopt;
+    }
+    return std::nullopt;  // raster markers, gradient and pattern fills, ...
 }
 
 class QgisLineSymbolValue : public LineSymbol {
@@ -83,22 +149,11 @@ public:
     }
     // The outline is the stroke of the first symbol layer, when it draws one.
     std::shared_ptr<LineSymbol> outline() const override {
-        const QgsSymbolLayer* layer = firstLayer(*symbol_);
-        if (const auto* fill = dynamic_cast<const QgsSimpleFillSymbolLayer*>(layer)) {
-            if (fill->strokeStyle() == Qt::NoPen) {
-                return nullptr;
-            }
-            return std::make_shared<QgisLineSymbolValue>(
-                toRgb(fill->strokeColor()), toPoints(fill->strokeWidth(), fill->strokeWidthUnit()));
+        const std::optional<Stroke> stroke = strokeOf(firstLayer(*symbol_));
+        if (!stroke) {
+            return nullptr;
         }
-        if (const auto* line = dynamic_cast<const QgsSimpleLineSymbolLayer*>(layer)) {
-            if (line->penStyle() == Qt::NoPen) {
-                return nullptr;
-            }
-            return std::make_shared<QgisLineSymbolValue>(
-                toRgb(line->color()), toPoints(line->width(), line->widthUnit()));
-        }
-        return nullptr;
+        return std::make_shared<QgisLineSymbolValue>(stroke->color, stroke->width);
     }
 
 private:
@@ -110,14 +165,10 @@ public:
     explicit QgisMarkerSymbol(SymbolRef symbol) : symbol_(std::move(symbol)) {
         const QgsSymbolLayer* layer = firstLayer(*symbol_);
         color_ = toRgb(layer != nullptr ? layer->color() : symbol_->color());
-        if (const auto* simple = dynamic_cast<const QgsSimpleMarkerSymbolLayer*>(layer)) {
-            outlined_ = simple->strokeStyle() != Qt::NoPen;
-            outlineColor_ = toRgb(simple->strokeColor());
-            outlineSize_ = toPoints(simple->strokeWidth(), simple->strokeWidthUnit());
-        } else if (const auto* svg = dynamic_cast<const QgsSvgMarkerSymbolLayer*>(layer)) {
-            outlined_ = svg->strokeWidth() > 0;
-            outlineColor_ = toRgb(svg->strokeColor());
-            outlineSize_ = toPoints(svg->strokeWidth(), svg->strokeWidthUnit());
+        if (const std::optional<Stroke> stroke = strokeOf(layer)) {
+            outlined_ = true;
+            outlineColor_ = stroke->color;
+            outlineSize_ = stroke->width;
         }
     }
     Rgb color() const override { return color_; }
@@ -172,6 +223,9 @@ QgisRenderer::QgisRenderer(ProjectRef project, QgsVectorLayer& layer)
     }
     context_.setExpressionContext(
         QgsExpressionContext(QgsExpressionContextUtils::globalProjectLayerScopes(&layer)));
+    // No scale: every rule counts whatever its scale limits, so a rule-based renderer gives
+    // the symbol of its first matching rule instead of none at a scale no canvas shows.
+    context_.setRendererScale(0);
     renderer_->startRender(context_, layer.fields());
 }
 

@@ -88,8 +88,12 @@ TEST(RegionalText, ValuesUnderTheCLocale) {
         {1e20, "1E+20"},
         {true, "True"},
         {false, "False"},
-        {host::DateTime{2024, 3, 5, 0, 0, 0, true, false}, "03/05/24"},
-        {host::DateTime{2024, 3, 5, 14, 7, 9, true, true}, "03/05/24 14:07:09"},
+        // The locale's order, the year always in four digits (the C locale writes two).
+        {host::DateTime{2024, 3, 5, 0, 0, 0, true, false}, "03/05/2024"},
+        {host::DateTime{2024, 3, 5, 14, 7, 9, true, true}, "03/05/2024 14:07:09"},
+        {host::DateTime{1999, 12, 31, 0, 0, 0, true, false}, "12/31/1999"},
+        {host::DateTime{2099, 12, 31, 0, 0, 0, true, false}, "12/31/2099"},
+        {host::DateTime{812, 1, 2, 0, 0, 0, true, false}, "01/02/0812"},
         {host::DateTime{0, 0, 0, 14, 7, 9, false, true}, "14:07:09"},
     };
     for (const auto& c : cases) {
@@ -123,6 +127,20 @@ TEST(RegionalText, FollowsTheUserLocale) {
     EXPECT_EQ(RegionalDecimalPoint(), ",");
     EXPECT_EQ(RegionalText(12.5), "12,5");
     std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(RegionalText, DatesInTheUserLocalesOrderWithFourDigitYears) {
+    const char* previous = std::setlocale(LC_TIME, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    if (std::setlocale(LC_TIME, "de_DE.UTF-8") == nullptr &&
+        std::setlocale(LC_TIME, "de_DE.utf8") == nullptr) {
+        GTEST_SKIP() << "no German locale is installed";
+    }
+    const std::string date = RegionalText(host::DateTime{1999, 3, 5, 0, 0, 0, true, false});
+    const std::string both = RegionalText(host::DateTime{2099, 3, 5, 14, 7, 9, true, true});
+    std::setlocale(LC_TIME, saved.c_str());
+    EXPECT_EQ(date, "05.03.1999");
+    EXPECT_EQ(both, "05.03.2099 14:07:09");
 }
 
 TEST(RoundHalfEven, TwoDecimals) {

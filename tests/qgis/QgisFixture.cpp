@@ -36,12 +36,18 @@ std::string QgisProjectTest::path(const std::string& fileName) const {
 
 std::string QgisProjectTest::writeVector(const std::string& name, const LayerSpec& spec,
                                          const std::string& driver) {
-    QString uri = QString::fromStdString(spec.geometry + "?crs=" + spec.crs);
+    // A PROJ definition cannot pass through the layer's address ("+" reads as a blank).
+    const bool definition = spec.crs.starts_with("+");
+    QString uri = QString::fromStdString(
+        spec.geometry + "?crs=" + (definition ? std::string("EPSG:4326") : spec.crs));
     for (const std::string& field : spec.fields) {
         uri += QStringLiteral("&field=") + QString::fromStdString(field);
     }
     QgsVectorLayer memory(uri, QString::fromStdString(name), QStringLiteral("memory"));
     EXPECT_TRUE(memory.isValid()) << uri.toStdString();
+    if (definition) {
+        memory.setCrs(QgsCoordinateReferenceSystem::fromProj(QString::fromStdString(spec.crs)));
+    }
     QgsFeatureList list;
     for (const LayerSpec::Row& row : spec.rows) {
         QgsFeature feature(memory.fields());

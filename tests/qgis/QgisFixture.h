@@ -27,7 +27,7 @@ struct LayerSpec {
         QVariantList values;
     };
     std::vector<Row> rows;
-    std::string crs = "EPSG:32633";
+    std::string crs = "EPSG:32633";  // an authority code, or a PROJ definition ("+proj=...")
 };
 
 class QgisProjectTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "tests/support/FakeHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -250,11 +251,26 @@ struct Layer::Data {
 
 namespace {
 
+// What a search reads: everything, or (a search for values) only the values at some
+// positions, without shapes.
+struct SearchScope {
+    bool valuesOnly = false;
+    std::vector<int> positions;
+    bool reads(int position) const {
+        return !valuesOnly ||
+               std::find(positions.begin(), positions.end(), position) != positions.end();
+    }
+};
+
 class Feature : public host::Feature {
 public:
-    Feature(std::shared_ptr<Layer::Data> layer, std::int32_t id, FeatureData data)
-        : layer_(std::move(layer)), id_(id), values_(std::move(data.values)) {
-        if (data.shape) {
+    Feature(std::shared_ptr<Layer::Data> layer, std::int32_t id, FeatureData data,
+            std::shared_ptr<const SearchScope> scope)
+        : layer_(std::move(layer)),
+          id_(id),
+          values_(std::move(data.values)),
+          scope_(std::move(scope)) {
+        if (data.shape && !scope_->valuesOnly) {
             shape_ = std::make_shared<const GeometryData>(std::move(*data.shape));
         }
     }
@@ -279,7 +295,7 @@ public:
         if (attribute < 0 || attribute >= static_cast<int>(layer_->fields.size()) - 2) {
             throw HostError("no field at index " + std::to_string(fieldIndex));
         }
-        if (attribute >= static_cast<int>(values_.size())) {
+        if (attribute >= static_cast<int>(values_.size()) || !scope_->reads(fieldIndex)) {
             return std::monostate{};
         }
         return values_[attribute];
@@ -290,11 +306,13 @@ private:
     std::int32_t id_;
     std::shared_ptr<const GeometryData> shape_;
     std::vector<Value> values_;
+    std::shared_ptr<const SearchScope> scope_;
 };
 
 class FeatureCursor : public host::FeatureCursor {
 public:
-    explicit FeatureCursor(std::shared_ptr<Layer::Data> layer) : layer_(std::move(layer)) {}
+    FeatureCursor(std::shared_ptr<Layer::Data> layer, std::shared_ptr<const SearchScope> scope)
+        : layer_(std::move(layer)), scope_(std::move(scope)) {}
 
     std::shared_ptr<host::Feature> next() override {
         layer_->failures->check("FeatureCursor.next", layer_->name);
@@ -303,11 +321,12 @@ public:
         }
         const std::int32_t i = index_++;
         FeatureData data = layer_->generate ? layer_->generate(i) : layer_->features[i];
-        return std::make_shared<Feature>(layer_, i, std::move(data));
+        return std::make_shared<Feature>(layer_, i, std::move(data), scope_);
     }
 
 private:
     std::shared_ptr<Layer::Data> layer_;
+    std::shared_ptr<const SearchScope> scope_;
     std::int32_t index_ = 0;
 };
 
@@ -332,7 +351,15 @@ public:
     }
     std::unique_ptr<host::FeatureCursor> search() const override {
         layer_->failures->check("FeatureClass.search", layer_->name);
-        return std::make_unique<FeatureCursor>(layer_);
+        return std::make_unique<FeatureCursor>(layer_, std::make_shared<const SearchScope>());
+    }
+    // The same search as far as failures go; its features hold only what was asked for.
+    std::unique_ptr<host::FeatureCursor> searchValues(
+        std::span<const int> fieldIndexes) const override {
+        layer_->failures->check("FeatureClass.search", layer_->name);
+        return std::make_unique<FeatureCursor>(
+            layer_, std::make_shared<const SearchScope>(
+                        SearchScope{true, {fieldIndexes.begin(), fieldIndexes.end()}}));
     }
 
 private:

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "core/Inventory.h"
+#include "core/NumberText.h"
 #include "tests/wizard/LayoutCheck.h"
 #include "tests/wizard/WizardFixture.h"
 #include "wizard/StyleSelectorForm.h"
@@ -116,6 +120,24 @@ TEST_F(Page1, BaseLayerLoadEdgeCases) {
         EXPECT_TRUE(fresh.vars.BaseLayer.FillColor.has_value());
         EXPECT_TRUE(fresh.vars.BaseLayer.BorderColor.has_value());
         EXPECT_TRUE(fresh.vars.EventsEnabled);
+    }
+}
+
+TEST_F(Page1, OutlineWidthBeyondSinglePrecisionIsHeldAsPages2To5HoldIt) {
+    const struct {
+        double width;
+        float stored;
+    } cases[] = {{1e300, FLT_MAX}, {-1e300, -FLT_MAX}, {std::nan(""), 0.f}, {0.4, 0.4f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        ConverterContext fresh(desktop);
+        auto own = std::make_shared<fake::Map>();
+        own->addLayer("Wide").field("N").fill(Red, Navy, c.width).feature(square(0, 0));
+        fresh.vars.HostApplication = fake::application(own);
+        StartWizard(fresh);
+        EXPECT_EQ(fresh.vars.BaseLayer.LineWidth, c.stored);
+        // layers.xml writes the width as a number: it must be one.
+        EXPECT_NO_THROW(InvariantText(fresh.vars.BaseLayer.LineWidth));
     }
 }
 
