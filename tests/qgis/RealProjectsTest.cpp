@@ -24,6 +24,7 @@
 #include "core/NumberText.h"
 #include "qgis/host/QgisInternal.h"
 #include "tests/qgis/QgisFixture.h"
+#include "tests/support/ChosenLayers.h"
 #include "tests/support/TestDesktop.h"
 
 namespace qv::testing {
@@ -40,7 +41,7 @@ protected:
         context.vars.BaseLayer.AttributeGroups = {{"G", fields}};
         context.vars.ProjectOptions.ProjectFolder = path("out-" + layerName + "/");
         QDir().mkpath(QString::fromStdString(path("out-" + layerName)));
-        WriteAttributeGroupsXml(context);
+        WriteAttributeGroupsXml(chosen(context));
         std::ifstream in(path("out-" + layerName + "/b0.xml"), std::ios::binary);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
