@@ -140,6 +140,9 @@ public:
         frame_.closeFile();
         frame_.endRange();
         frame_.completeReplacingLastLine();
+        if (vars_.Export) {
+            vars_.Export->LayersXmlWritten = true;
+        }
     }
 
 private:
@@ -352,9 +355,16 @@ private:
 
     void writeBaseLayer() {
         const auto& base = vars_.BaseLayer;
+        // The number of regions a.xml will hold, not the count taken when the layer was
+        // chosen: features without a usable shape get none, and the data may have changed.
+        BaseRegionPlan plan = DecideBaseRegions(vars_);
+        const std::int32_t regionCount = plan.RegionCount();
+        if (vars_.Export) {
+            vars_.Export->BaseRegions = std::move(plan);
+        }
         auto& line = frame_.newLine();
         line += R"(<l lt="base"><s>a</s><n>)";
-        appendInvariant(line, static_cast<std::int64_t>(base.RegionCount));
+        appendInvariant(line, static_cast<std::int64_t>(regionCount));
         line += "</n><rend>";
         appendAreaRend(line, base);
         line += "</rend>";

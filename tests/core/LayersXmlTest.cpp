@@ -67,6 +67,13 @@ PointLayer point(std::string menu, std::int16_t kind, std::int16_t size) {
     return layer;
 }
 
+// A region of the base layer; its count is the <n> of layers.xml.
+fake::FeatureData square(std::int32_t) {
+    return {fake::polygon(
+                {{{500000, 4000000}, {501000, 4000000}, {501000, 4001000}, {500000, 4000000}}}),
+            {}};
+}
+
 // A map with an extent layer 200000 wide and 100000 high at (500000, 4000000), a minimal
 // valid state, an output folder of its own and the log window watched for progress values.
 class LayersXmlTest : public ::testing::Test {
@@ -75,7 +82,7 @@ public:
         std::string pattern = (fs::temp_directory_path() / "layersxml-XXXXXX").string();
         folder = mkdtemp(pattern.data());
         map = std::make_shared<fake::Map>(fake::sr("WGS_1984_UTM_Zone_33N"));
-        map->addLayer("Regions").extent({500000, 4000000, 700000, 4100000});
+        map->addLayer("Regions").extent({500000, 4000000, 700000, 4100000}).generated(120, square);
         map->addRaster("Ortho", "C:\\data\\ortho.jpg").extent({510000, 4020000, 520000, 4030000});
         vars().FocusMap = map;
 
@@ -485,7 +492,8 @@ TEST_F(LayersXmlTest, FileNumbersAreAssignedAfreshOnEveryExport) {
 }
 
 TEST_F(LayersXmlTest, FeatureCountsAndProgressTotalsAre32Bit) {
-    vars().BaseLayer.RegionCount = 70000;
+    map->addLayer("Many").generated(70000, square);
+    vars().BaseLayer.LayerName = "Many";
     auto& areas = vars().AreaLayers.Groups[0].Layers;
     auto& lines = vars().LineLayers.Groups[0].Layers;
     areas.assign(20000, area("", Rgb{}, 1, Rgb{}, "1"));
@@ -517,7 +525,7 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
     struct Case {
         const char* what;
         std::function<void(LayersXmlTest&)> arrange;
-        int linesWritten;  // -1: no file
+        int linesWritten;  // -1: no file, and the system's reason on a line of its own
     };
     const Case cases[] = {
         {"output folder does not exist",
@@ -595,7 +603,11 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
 
         WriteLayersXml(context);
 
-        EXPECT_EQ(logLines(), (std::vector<std::string>{kStart, kError})) << c.what;
+        std::vector<std::string> expected{kStart, kError};
+        if (c.linesWritten < 0) {
+            expected.push_back("No such file or directory: " + folder + "/missing/layers.xml");
+        }
+        EXPECT_EQ(logLines(), expected) << c.what;
         EXPECT_FALSE(log().ProgressBar1().visible()) << c.what;
         if (c.linesWritten < 0) {
             EXPECT_FALSE(fs::exists(folder + "/layers.xml")) << c.what;
@@ -617,7 +629,8 @@ TEST_F(LayersXmlTest, FullDiskTakesTheErrorPath) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(logLines(), (std::vector<std::string>{kStart, kError}));
+    EXPECT_EQ(logLines(), (std::vector<std::string>{kStart, kError,
+                                                    "File too large: " + folder + "/layers.xml"}));
     EXPECT_FALSE(log().ProgressBar1().visible());
 }
 
