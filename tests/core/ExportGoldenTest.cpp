@@ -255,5 +255,15 @@ TEST_F(ExportGoldenTest, ImageServices) {
     exportAndCompare("services");
 }
 
+// The golden files are what the viewer gets: a real XML parser must accept every one.
+TEST(GoldenFiles, AreWellFormedXml) {
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(QV_GOLDEN_DIR)) {
+        files += entry.path().extension() == ".xml" ? 1 : 0;
+    }
+    EXPECT_GT(files, 0u);
+    test::ExpectWellFormedXmlFiles(QV_GOLDEN_DIR);
+}
+
 }  // namespace
 }  // namespace qv::testing

@@ -20,6 +20,7 @@
 #include "core/ProjectFileText.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestDesktop.h"
+#include "tests/support/XmlCheck.h"
 
 namespace qv {
 namespace {
@@ -79,8 +80,6 @@ fake::FeatureData square(std::int32_t) {
 class LayersXmlTest : public ::testing::Test {
 public:
     LayersXmlTest() {
-        std::string pattern = (fs::temp_directory_path() / "layersxml-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
         map = std::make_shared<fake::Map>(fake::sr("WGS_1984_UTM_Zone_33N"));
         map->addLayer("Regions").extent({500000, 4000000, 700000, 4100000}).generated(120, square);
         map->addRaster("Ortho", "C:\\data\\ortho.jpg").extent({510000, 4020000, 520000, 4030000});
@@ -111,10 +110,6 @@ public:
                 }
             }
         });
-    }
-    ~LayersXmlTest() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     ArcGISVariables& vars() { return context.vars; }
@@ -159,7 +154,8 @@ public:
         return {it, progress.end()};
     }
 
-    std::string folder;
+    test::OutputFolder output{"layersxml"};  // every XML file in it is parsed at the end
+    std::string folder = output.path();
     std::shared_ptr<fake::Map> map;
     std::shared_ptr<test::TestDesktop> desktop = test::makeTestDesktop();
     ConverterContext context{desktop};
@@ -522,6 +518,7 @@ TEST_F(LayersXmlTest, FolderTypedWithoutSeparatorGetsTheFileInside) {
 // Each failure ends the writer through its error path: the start line stays above the error
 // line, the bar is hidden, and the file keeps what was written before the failure.
 TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     struct Case {
         const char* what;
         std::function<void(LayersXmlTest&)> arrange;
@@ -618,6 +615,7 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
 }
 
 TEST_F(LayersXmlTest, FullDiskTakesTheErrorPath) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     // A file-size limit makes the disk full for this process: writes fail with EFBIG.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);

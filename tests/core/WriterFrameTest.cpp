@@ -87,6 +87,7 @@ protected:
 };
 
 TEST_F(WriterFrameTest, LayerWithoutFieldListEndsWithAMessageBoxOrTheErrorPath) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     map->addLayer("L").field("NAME").noFieldList().feature(fake::polygon({Square}),
                                                            {std::string("x")});
     const struct {
@@ -139,6 +140,7 @@ TEST_F(WriterFrameTest, UnwritableFolderTakesEachWritersErrorPath) {
 }
 
 TEST_F(WriterFrameTest, FullDiskTakesTheErrorPath) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     map->addLayer("L").field("NAME").feature(fake::polygon({Square}), {std::string("x")});
     {
         // A file-size limit makes the disk full for this process: writes fail with EFBIG.
@@ -155,6 +157,7 @@ TEST_F(WriterFrameTest, FullDiskTakesTheErrorPath) {
 }
 
 TEST_F(WriterFrameTest, LayerNameNotFoundUsesTheFirstLayer) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     map->addRaster("Ortho", "/data/ortho.tif");
     map->addLayer("L").field("NAME");
     WriteAreaLayersXml(context);  // "L" is found
