@@ -47,7 +47,7 @@ void appendAreaRend(std::string& out, const Record& record) {
     out += ",0,";
     appendColour(out, record.FillColor);
     out += ',';
-    out += record.Opacity;
+    appendEscapedXml(out, record.Opacity);  // list texts; escaped all the same
 }
 
 void appendLineRend(std::string& out, const LineLayer& layer) {
@@ -248,7 +248,7 @@ private:
         visib += "</labl><speak>";
         appendInvariant(visib, static_cast<std::int64_t>(options.SpeechEnabled));
         visib += "</speak><opac>";
-        visib += options.ObjectOpacity;
+        appendEscapedXml(visib, options.ObjectOpacity);
         visib += "</opac></visib>";
         frame_.writeLine(visib);
 
@@ -337,11 +337,11 @@ private:
             part += '"';
         }
         part += R"( opacity=")";
-        part += server.Opacity;
+        appendEscapedXml(part, server.Opacity);  // typed by the user: a quote must not end it
         part += '"';
         if (wms) {
             part += R"( format=")";
-            part += server.ImageFormat;
+            appendEscapedXml(part, server.ImageFormat);
             part += R"(" other="&amp;Styles=&amp;transparent=TRUE")";
         }
         if (!server.Legend.empty()) {
