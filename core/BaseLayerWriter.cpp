@@ -94,13 +94,18 @@ public:
         }
         return false;
     }
+    // a.xml's own test of the feature must give what the plan says.
+    void confirm(bool planSkips, bool usable) const {
+        if (plan_ && planSkips == usable) {
+            baseLayerChanged();
+        }
+    }
     // At the cursor's end: every planned feature was seen.
     void finish() const {
         if (plan_ && ordinal_ != plan_->FeatureCount) {
             baseLayerChanged();
         }
     }
-    bool planned() const { return plan_ != nullptr; }
 
 private:
     const BaseRegionPlan* plan_;
@@ -140,9 +145,7 @@ void writeBaseLayer(WriterFrame& w) {
         appendFieldText(name, *feature, nameField.index(fields.get()), point);
         std::shared_ptr<host::Geometry> shape = feature->shape();
         if (!shape || shape->isEmpty()) {
-            if (plan.planned() && !planSkips) {
-                baseLayerChanged();
-            }
+            plan.confirm(planSkips, false);
             w.skip("base polygon", name);
             w.step();
             continue;
@@ -161,9 +164,7 @@ void writeBaseLayer(WriterFrame& w) {
         }
 
         const bool usable = appendRegionShape(line, v, coords, shape);
-        if (plan.planned() && usable == planSkips) {
-            baseLayerChanged();
-        }
+        plan.confirm(planSkips, usable);
         if (!usable) {
             w.skip("base polygon", name);
             w.step();
