@@ -170,6 +170,24 @@ struct Step6Data {
     std::string IntervalCount;
 };
 
+// The base layer's features that give regions, decided once per export, so that a.xml, the
+// region count in layers.xml and the values of the "b" files speak of the same features.
+struct BaseRegionPlan {
+    std::int32_t FeatureCount = 0;
+    std::vector<std::int32_t> Skipped;  // cursor ordinals of the features a.xml skips, ascending
+    std::int32_t RegionCount() const {
+        return FeatureCount - static_cast<std::int32_t>(Skipped.size());
+    }
+};
+
+// What the writers of one export share beyond the coordinate frame; RunConversion holds it
+// for the length of the export.
+struct ExportRun {
+    // layers.xml was completed: the frame and the file numbers are this export's own.
+    bool LayersXmlWritten = false;
+    std::optional<BaseRegionPlan> BaseRegions;
+};
+
 struct ArcGISVariables {
     // Host references kept between events.
     std::shared_ptr<host::Application> HostApplication;
@@ -200,6 +218,9 @@ struct ArcGISVariables {
     double CoordOffsetX = 0;
     double CoordOffsetY = 0;
     std::shared_ptr<host::SpatialReference> MapSpatialRef;
+
+    // Set while RunConversion runs; a writer called on its own finds none.
+    std::optional<ExportRun> Export;
 
     // Page records.
     Step1Data BaseLayer;

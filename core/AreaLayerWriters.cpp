@@ -92,7 +92,11 @@ void writeLayerFile(WriterFrame& w, const LayerFile& file, const Family& family)
             appendUrlElement(line, v, urlField.index(fields));
         }
         v.CurrentGeometry = shape;
-        coords.append(line, *shape, family.coordinateKind);
+        if (!coords.append(line, *shape, family.coordinateKind)) {
+            w.skip(file.skipKind, name);  // a vertex that is not finite: no usable shape
+            w.step();
+            continue;
+        }
         line += "</l>";
         w.writeLine(line);
         w.step();
@@ -112,6 +116,7 @@ void writeGroupedLayers(WriterFrame& w, const Layers& layers, std::string_view f
     if (!HoldsLayer(layers)) {
         return;
     }
+    RequireExportFrame(w.vars());
     w.addStartLine();
     for (std::size_t g = 0; g < layers.Groups.size(); ++g) {
         const auto& group = layers.Groups[g];
@@ -134,6 +139,9 @@ void writeGroupedLayers(WriterFrame& w, const Layers& layers, std::string_view f
 void WriteBackgroundPolygonsXml(ConverterContext& context) {
     WriterFrame::Run(context, BackgroundTexts, [](WriterFrame& w) {
         const Step2Data& background = w.vars().Background;
+        if (background.PolygonCount() > 0) {
+            RequireExportFrame(w.vars());
+        }
         if (background.PolygonCount() > 0 || background.LocalImageCount() > 0 ||
             background.ServiceCount() != 0) {
             w.addStartLine();

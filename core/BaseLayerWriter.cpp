@@ -1,5 +1,8 @@
 // a.xml (the base layer's regions) and the "b" files (the attribute groups' values).
 
+#include <cmath>
+#include <cstdint>
+
 #include "core/ConvertionLogForm.h"
 #include "core/Export.h"
 #include "core/ExportSupport.h"
@@ -33,9 +36,87 @@ const host::Envelope& mapExtent(const ArcGISVariables& vars) {
     return *vars.MapExtent;
 }
 
+// The part of a region's line that its shape gives: label position and coordinate elements.
+// False when the feature gives no region: no shape or an empty one, no label point, or a
+// coordinate that is not finite. a.xml and the export's plan both ask this one question, so
+// the regions, their count in layers.xml and the values of the "b" files agree.
+bool appendRegionShape(std::string& line, ArcGISVariables& v, CoordinateWriter& coords,
+                       const std::shared_ptr<host::Geometry>& shape) {
+    if (!shape || shape->isEmpty()) {
+        return false;
+    }
+    v.CurrentGeometry = shape;
+    const std::optional<host::Point> centre =
+        shape->partCount() == 1 ? shape->centroid() : shape->partCentroid(0);
+    if (!centre) {
+        return false;
+    }
+    const host::Point label = coords.toMap(*centre);
+    const host::Envelope& extent = mapExtent(v);
+    const double x = RoundHalfEven((label.X - extent.XMin) * 100 / extent.Width(), 2);
+    const double y = RoundHalfEven((extent.YMax - label.Y) * 100 / extent.Height(), 2);
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return false;
+    }
+    line += "<labelpos>";
+    appendInvariant(line, x);
+    line += ',';
+    appendInvariant(line, y);
+    line += "</labelpos>";
+    return coords.append(line, *shape, "polygon");
+}
+
+// Data that changed since the export's plan was made (an edit, a file cut short) would put
+// values beside the wrong regions: the writer stops instead.
+[[noreturn]] void baseLayerChanged() {
+    throw ExportCause("The base layer changed during the export.");
+}
+
+// Walks the plan's skipped ordinals along the cursor. Without a plan (a writer run on its
+// own, outside an export) nothing is known to be skipped.
+class PlanWalk {
+public:
+    explicit PlanWalk(const ArcGISVariables& v)
+        : plan_(v.Export && v.Export->BaseRegions ? &*v.Export->BaseRegions : nullptr) {}
+    // Whether the plan skips the next feature of the cursor; stops on a feature the plan
+    // does not know.
+    bool nextSkipped() {
+        const std::int32_t ordinal = ordinal_++;
+        if (!plan_) {
+            return false;
+        }
+        if (ordinal >= plan_->FeatureCount) {
+            baseLayerChanged();
+        }
+        if (next_ < plan_->Skipped.size() && plan_->Skipped[next_] == ordinal) {
+            ++next_;
+            return true;
+        }
+        return false;
+    }
+    // a.xml's own test of the feature must give what the plan says.
+    void confirm(bool planSkips, bool usable) const {
+        if (plan_ && planSkips == usable) {
+            baseLayerChanged();
+        }
+    }
+    // At the cursor's end: every planned feature was seen.
+    void finish() const {
+        if (plan_ && ordinal_ != plan_->FeatureCount) {
+            baseLayerChanged();
+        }
+    }
+
+private:
+    const BaseRegionPlan* plan_;
+    std::int32_t ordinal_ = 0;
+    std::size_t next_ = 0;
+};
+
 void writeBaseLayer(WriterFrame& w) {
     ArcGISVariables& v = w.vars();
     const Step1Data& base = v.BaseLayer;
+    RequireExportFrame(v);
     w.createFile("a.xml");
     w.writeLine("<rs>");
 
@@ -55,13 +136,16 @@ void writeBaseLayer(WriterFrame& w) {
     FieldLookup nameField(base.NameField);
     FieldLookup urlField(base.UrlField);
     CoordinateWriter coords(v);
+    PlanWalk plan(v);
     std::string name;
     while (std::shared_ptr<host::Feature> feature = v.CurrentFeatureCursor->next()) {
         v.CurrentFeature = feature;
+        const bool planSkips = plan.nextSkipped();
         name.clear();
         appendFieldText(name, *feature, nameField.index(fields.get()), point);
         std::shared_ptr<host::Geometry> shape = feature->shape();
         if (!shape || shape->isEmpty()) {
+            plan.confirm(planSkips, false);
             w.skip("base polygon", name);
             w.step();
             continue;
@@ -79,28 +163,18 @@ void writeBaseLayer(WriterFrame& w) {
             line += "<URL></URL>";
         }
 
-        v.CurrentGeometry = shape;
-        const std::optional<host::Point> centre =
-            shape->partCount() == 1 ? shape->centroid() : shape->partCentroid(0);
-        if (!centre) {
+        const bool usable = appendRegionShape(line, v, coords, shape);
+        plan.confirm(planSkips, usable);
+        if (!usable) {
             w.skip("base polygon", name);
             w.step();
             continue;
         }
-        const host::Point label = coords.toMap(*centre);
-        const host::Envelope& extent = mapExtent(v);
-        const double x = (label.X - extent.XMin) * 100 / extent.Width();
-        const double y = (extent.YMax - label.Y) * 100 / extent.Height();
-        line += "<labelpos>";
-        appendInvariant(line, RoundHalfEven(x, 2));
-        line += ',';
-        appendInvariant(line, RoundHalfEven(y, 2));
-        line += "</labelpos>";
-        coords.append(line, *shape, "polygon");
         line += "</r>";
         w.writeLine(line);
         w.step();
     }
+    plan.finish();
     w.step();  // the request that found no more features
 
     w.writeLine("</rs>");
@@ -116,6 +190,7 @@ void writeAttributeGroups(WriterFrame& w) {
     if (groupCount <= 0) {
         return;
     }
+    RequireExportFrame(v);
     w.addStartLine();
     std::string value;
     for (int g = 0; g < groupCount; ++g) {
@@ -137,12 +212,17 @@ void writeAttributeGroups(WriterFrame& w) {
             line += "</name><values>";
             FieldLookup field(fieldName);
             bool first = true;
+            // Value k belongs to region k of a.xml: the features it skips have no value here.
+            PlanWalk plan(v);
             // A new search per field, for that field's values alone; the line is written only
             // once every value was read.
             const int wanted[] = {field.index(fields.get())};
             std::unique_ptr<host::FeatureCursor> cursor =
                 v.CurrentFeatureClass->searchValues(wanted);
             while (std::shared_ptr<host::Feature> feature = cursor->next()) {
+                if (plan.nextSkipped()) {
+                    continue;
+                }
                 if (!first) {
                     line += ',';
                 }
@@ -152,6 +232,7 @@ void writeAttributeGroups(WriterFrame& w) {
                 appendFieldText(value, *feature, field.index(fields.get()), ".");
                 appendEscapedXml(line, value);
             }
+            plan.finish();
             v.CurrentFeatureCursor = std::move(cursor);
             line += "</values></v>";
             w.writeLine(line);
@@ -165,6 +246,26 @@ void writeAttributeGroups(WriterFrame& w) {
 }
 
 }  // namespace
+
+BaseRegionPlan DecideBaseRegions(ArcGISVariables& v) {
+    FindFeatureLayer(v, v.BaseLayer.LayerId, v.BaseLayer.LayerName);
+    std::unique_ptr<host::FeatureCursor> cursor = v.CurrentFeatureClass->search();
+    ReadLayerSpatialRef(v);
+    BaseRegionPlan plan;
+    CoordinateWriter coords(v);
+    std::string scratch;  // the shape's text is built as a.xml builds it, then dropped
+    while (std::shared_ptr<host::Feature> feature = cursor->next()) {
+        scratch.clear();
+        if (!appendRegionShape(scratch, v, coords, feature->shape())) {
+            plan.Skipped.push_back(plan.FeatureCount);
+        }
+        if (plan.FeatureCount == INT32_MAX) {
+            throw ConversionError("the base layer has too many features");
+        }
+        ++plan.FeatureCount;
+    }
+    return plan;
+}
 
 void WriteBaseLayerXml(ConverterContext& context) {
     WriterFrame::Run(context, BaseLayerTexts, writeBaseLayer);

@@ -36,6 +36,9 @@ void WriterFrame::run(const std::function<void()>& body) {
         }
     } catch (const ExportCause& cause) {
         errorPath(cause.what());
+    } catch (const fso::FsoError& failure) {
+        // The file system's reason and the file, so the user knows what to mend.
+        errorPath(failure.reason + ": " + failure.path);
     } catch (...) {
         errorPath();
     }
@@ -68,7 +71,12 @@ void WriterFrame::errorPath(const std::string& cause) {
 void WriterFrame::createFile(std::string_view fileName) {
     file_.reset();
     fileName_ = fileName;
-    file_ = fso_.CreateTextFile(OutputPath(vars().ProjectOptions.ProjectFolder, fileName), true);
+    const std::string path = OutputPath(vars().ProjectOptions.ProjectFolder, fileName);
+    // A FIFO would block the export and a device would swallow the file: neither is replaced.
+    if (fso_.IsSpecialFile(path)) {
+        throw fso::FsoError(path, "Not a regular file");
+    }
+    file_ = fso_.CreateTextFile(path, true);
     file_->WriteLine(XmlDeclaration);
 }
 
@@ -142,6 +150,12 @@ void WriterFrame::completeReplacingLastLine() {
 
 void WriterFrame::skip(std::string_view kind, std::string_view name) {
     LogConversionError(context_, kind, name, fileName_);
+}
+
+void RequireExportFrame(const ArcGISVariables& vars) {
+    if (vars.Export && !vars.Export->LayersXmlWritten) {
+        throw ConversionError("layers.xml was not written: the frame is not this export's");
+    }
 }
 
 std::shared_ptr<host::Layer> FindChosenLayer(const ArcGISVariables& vars,

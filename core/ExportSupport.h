@@ -3,10 +3,13 @@
 // The writer frame that all seven writers share:
 //  - run() is the error trap: HostError, FsoError, ConversionError (any std::exception)
 //    take the writer's error path (error line, repaint, bar hidden unless the writer keeps
-//    it); MessageBoxExit shows its message and ends the writer without a log line. The file
-//    in hand is released unclosed and keeps what was written.
+//    it); an FsoError or ExportCause adds its cause as a line below the error line
+//    ("Permission denied: /home/user/web/layers.xml"); MessageBoxExit shows its message and ends
+//    the writer without a log line. The file in hand is released unclosed and keeps what was
+//    written.
 //  - createFile() makes ProjectOptions.ProjectFolder + "/" + name (the separator only when
-//    the folder is not empty and has none) and writes the XML declaration.
+//    the folder is not empty and has none) and writes the XML declaration; a path that
+//    exists and is no regular file (folder, FIFO, device) is refused at once.
 //  - each line is built in one reused buffer (newLine()) and written once (writeLine()).
 //  - the progress protocol (beginRange, step, endRange) and the log-line protocol
 //    (addStartLine, complete) as the log window shows them.
@@ -121,6 +124,16 @@ private:
     std::int32_t total_ = 0;
     int startIndex_ = -1;
 };
+
+// Inside an export whose layers.xml failed, the coordinate frame and the file numbers are not
+// this export's: a writer with files to write calls this first and takes its error path
+// instead of writing them.
+void RequireExportFrame(const ArcGISVariables& vars);
+
+// Which features of the base layer give regions: a.xml's own test over a search of all its
+// features, in the coordinate frame already set. layers.xml keeps the result in the export's
+// state for its region count, a.xml and the "b" files.
+BaseRegionPlan DecideBaseRegions(ArcGISVariables& vars);
 
 // The chosen layer of a record, found again by its id (FindStoredLayer). Throws ExportCause,
 // naming the layer by `layerName`, when it is no longer in the map: the export never takes

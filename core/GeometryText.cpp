@@ -123,7 +123,7 @@ char* writeWholeNumber(char* to, std::int64_t value) {
 
 // Writes the text of a floored viewer coordinate at `to` (room for 24 characters) and returns
 // the end. Whole numbers below 1E+15 are their digits; the rare larger value takes the general
-// number text (exponent form), a value that is not finite fails.
+// number text (exponent form), a value that is not finite throws ConversionError.
 char* writeViewerCoordinate(char* to, double floored) {
     if (std::fabs(floored) < FastLimit) {
         return writeWholeNumber(to, static_cast<std::int64_t>(floored));
@@ -134,6 +134,7 @@ char* writeViewerCoordinate(char* to, double floored) {
 
 // Floors a scaled coordinate and writes it. The floor is taken in integers whenever it fits,
 // which is much cheaper than std::floor; the result is the same as writing std::floor(value).
+// A value that is not finite writes nothing and gives nullptr.
 inline char* writeFlooredCoordinate(char* to, double value) {
     if (value > -FastLimit - 1 && value < FastLimit) {
         auto whole = static_cast<std::int64_t>(value);  // truncates toward zero
@@ -143,6 +144,9 @@ inline char* writeFlooredCoordinate(char* to, double value) {
         if (whole > -static_cast<std::int64_t>(FastLimit)) {
             return writeWholeNumber(to, whole);
         }
+    }
+    if (!std::isfinite(value)) {
+        return nullptr;
     }
     return writeViewerCoordinate(to, std::floor(value));
 }
@@ -168,7 +172,7 @@ host::Point CoordinateWriter::toMap(host::Point point) {
     return point;
 }
 
-void CoordinateWriter::append(std::string& out, const host::Geometry& shape,
+bool CoordinateWriter::append(std::string& out, const host::Geometry& shape,
                               std::string_view kind) {
     const int dropped = kind == "polygon" ? 1 : 0;  // a ring's closing vertex
     const int parts = shape.partCount();
@@ -189,18 +193,26 @@ void CoordinateWriter::append(std::string& out, const host::Geometry& shape,
             const double scale = vars_.CoordScale;
             const double offX = vars_.CoordOffsetX;
             const double offY = vars_.CoordOffsetY;
-            for (std::size_t j = 0; j < written.size(); ++j) {
+            for (std::size_t j = 0; j < written.size() && cursor != nullptr; ++j) {
                 if (j > 0) {
                     *cursor++ = ' ';
                 }
                 cursor = writeFlooredCoordinate(cursor, written[j].X * scale - offX);
+                if (cursor == nullptr) {
+                    break;
+                }
                 *cursor++ = ',';
                 cursor = writeFlooredCoordinate(cursor, written[j].Y * scale - offY);
+            }
+            if (cursor == nullptr) {
+                out.resize(at);
+                return false;
             }
             out.resize(static_cast<std::size_t>(cursor - out.data()));
         }
         out += "</c>";
     }
+    return true;
 }
 
 std::string MakeCoordinateElements(ArcGISVariables& vars, std::string_view kind) {
@@ -209,7 +221,9 @@ std::string MakeCoordinateElements(ArcGISVariables& vars, std::string_view kind)
     }
     std::string out;
     CoordinateWriter writer(vars);
-    writer.append(out, *vars.CurrentGeometry, kind);
+    if (!writer.append(out, *vars.CurrentGeometry, kind)) {
+        throw ConversionError("a coordinate of the shape is not finite");
+    }
     return out;
 }
 

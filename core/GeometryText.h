@@ -33,8 +33,10 @@ class CoordinateWriter {
 public:
     explicit CoordinateWriter(ArcGISVariables& vars) : vars_(vars) {}
     // kind "polygon" leaves out the closing vertex of each ring; any other kind keeps all.
-    // Sets CurrentPart to the part in hand.
-    void append(std::string& out, const host::Geometry& shape, std::string_view kind);
+    // Sets CurrentPart to the part in hand. False when a vertex has no finite viewer
+    // coordinate (NaN or infinity in the data or from the projection): the shape cannot be
+    // written, and `out` then holds an unfinished element.
+    [[nodiscard]] bool append(std::string& out, const host::Geometry& shape, std::string_view kind);
     // ProjectPointToMap with the names read once for the writer's layer.
     host::Point toMap(host::Point point);
 
@@ -45,7 +47,8 @@ private:
     int projection_ = -1;  // -1 not yet known, 0 no, 1 yes
 };
 
-// The coordinate elements of CurrentGeometry (sets CurrentPart).
+// The coordinate elements of CurrentGeometry (sets CurrentPart); ConversionError when a
+// coordinate is not finite.
 std::string MakeCoordinateElements(ArcGISVariables& vars, std::string_view kind);
 
 // "<URL>" + EscapeXmlUrl(value) + "</URL>" for the value of CurrentFeature at the field

@@ -47,7 +47,7 @@ void appendAreaRend(std::string& out, const Record& record) {
     out += ",0,";
     appendColour(out, record.FillColor);
     out += ',';
-    out += record.Opacity;
+    appendEscapedXml(out, record.Opacity);  // list texts; escaped all the same
 }
 
 void appendLineRend(std::string& out, const LineLayer& layer) {
@@ -140,6 +140,9 @@ public:
         frame_.closeFile();
         frame_.endRange();
         frame_.completeReplacingLastLine();
+        if (vars_.Export) {
+            vars_.Export->LayersXmlWritten = true;
+        }
     }
 
 private:
@@ -239,7 +242,7 @@ private:
         visib += "</labl><speak>";
         appendInvariant(visib, static_cast<std::int64_t>(options.SpeechEnabled));
         visib += "</speak><opac>";
-        visib += options.ObjectOpacity;
+        appendEscapedXml(visib, options.ObjectOpacity);
         visib += "</opac></visib>";
         frame_.writeLine(visib);
 
@@ -328,11 +331,11 @@ private:
             part += '"';
         }
         part += R"( opacity=")";
-        part += server.Opacity;
+        appendEscapedXml(part, server.Opacity);  // typed by the user: a quote must not end it
         part += '"';
         if (wms) {
             part += R"( format=")";
-            part += server.ImageFormat;
+            appendEscapedXml(part, server.ImageFormat);
             part += R"(" other="&amp;Styles=&amp;transparent=TRUE")";
         }
         if (!server.Legend.empty()) {
@@ -346,9 +349,16 @@ private:
 
     void writeBaseLayer() {
         const auto& base = vars_.BaseLayer;
+        // The number of regions a.xml will hold, not the count taken when the layer was
+        // chosen: features without a usable shape get none, and the data may have changed.
+        BaseRegionPlan plan = DecideBaseRegions(vars_);
+        const std::int32_t regionCount = plan.RegionCount();
+        if (vars_.Export) {
+            vars_.Export->BaseRegions = std::move(plan);
+        }
         auto& line = frame_.newLine();
         line += R"(<l lt="base"><s>a</s><n>)";
-        appendInvariant(line, static_cast<std::int64_t>(base.RegionCount));
+        appendInvariant(line, static_cast<std::int64_t>(regionCount));
         line += "</n><rend>";
         appendAreaRend(line, base);
         line += "</rend>";

@@ -188,7 +188,12 @@ void appendRegionalText(std::string& out, const host::Value& value, std::string_
         std::string_view point;
         void operator()(std::monostate) const {}
         void operator()(std::int64_t v) const { appendInvariant(out, v); }
-        void operator()(double v) const { appendFloating(out, v, 15, point, true); }
+        void operator()(double v) const {
+            // NaN and infinity are no value a viewer can show: an empty place, as Null is.
+            if (std::isfinite(v)) {
+                appendFloating(out, v, 15, point, true);
+            }
+        }
         void operator()(const std::string& v) const { out += v; }
         void operator()(const host::DateTime& v) const { appendDateTime(out, v); }
         void operator()(bool v) const { out += v ? "True" : "False"; }

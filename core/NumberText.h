@@ -45,8 +45,8 @@ void appendInvariant(std::string& out, float value);
 // The decimal separator of the user's locale (std::localeconv), "." in the C locale.
 std::string RegionalDecimalPoint();
 
-// Regional text of a value read from a feature. Null gives the empty text (a gap in the data
-// must not end a writer); a Boolean gives "True" or "False".
+// Regional text of a value read from a feature. Null, NaN and infinity give the empty text (a
+// gap in the data must not end a writer); a Boolean gives "True" or "False".
 std::string RegionalText(const host::Value& value);
 // The same appended to `out`, with the given decimal separator for floating-point values
 // (the attribute files always pass ".", so a value cannot be mistaken for two).

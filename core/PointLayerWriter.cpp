@@ -1,6 +1,8 @@
 // The point layer files ("fp", "p"): the additional fields' titles, then one line per point
 // with its name, viewer position, hyperlink and additional values.
 
+#include <cmath>
+
 #include "core/Export.h"
 #include "core/ExportSupport.h"
 #include "core/GeometryText.h"
@@ -89,10 +91,17 @@ void writePointFile(WriterFrame& w, const PointLayer& record, std::string fileNa
             throw host::HostError("the shape is no point");
         }
         v.CurrentPoint = coords.toMap(*position);
+        const double x = ViewerX(v, v.CurrentPoint->X);
+        const double y = ViewerY(v, v.CurrentPoint->Y);
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            w.skip("point", name);  // no usable position
+            w.step();
+            continue;
+        }
         line += "<c>";
-        appendViewerCoordinate(line, ViewerX(v, v.CurrentPoint->X));
+        appendViewerCoordinate(line, x);
         line += ',';
-        appendViewerCoordinate(line, ViewerY(v, v.CurrentPoint->Y));
+        appendViewerCoordinate(line, y);
         line += "</c>";
         if (hasUrl) {
             appendUrlElement(line, v, urlField.index(fields));
@@ -125,6 +134,7 @@ void WritePointLayersXml(ConverterContext& context) {
         if (!HoldsLayer(layers)) {
             return;
         }
+        RequireExportFrame(w.vars());
         w.addStartLine();
         for (std::size_t g = 0; g < layers.Groups.size(); ++g) {
             const PointGroup& group = layers.Groups[g];

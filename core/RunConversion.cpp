@@ -3,6 +3,7 @@
 namespace qv {
 
 void RunConversion(ConverterContext& context) {
+    context.vars.Export.emplace();
     // layers.xml first: it fixes the coordinate frame and the file numbers the others use.
     WriteLayersXml(context);
     WriteBaseLayerXml(context);
@@ -11,6 +12,7 @@ void RunConversion(ConverterContext& context) {
     WriteAreaLayersXml(context);
     WriteLineLayersXml(context);
     WritePointLayersXml(context);
+    context.vars.Export.reset();
 }
 
 }  // namespace qv

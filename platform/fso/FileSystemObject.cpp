@@ -33,6 +33,22 @@ void appendReference(std::string& out, std::uint32_t cp) {
     out += ';';
 }
 
+// XML 1.0 has no place for these, not even as a character reference: they are written as
+// U+FFFD, so that a file stays well-formed whatever text it is given.
+constexpr std::uint32_t Replacement = 0xFFFD;
+
+bool allowedControl(unsigned char c) {
+    return c == '\t' || c == '\n' || c == '\r';
+}
+
+// Whether any of the eight bytes has its high bit set or is a control character below 0x20.
+bool needsAttention(std::uint64_t word) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+    const std::uint64_t belowBlank = (word - Ones * 0x20) & ~word & Highs;
+    return ((word & Highs) | belowBlank) != 0;
+}
+
 }  // namespace
 
 FsoError::FsoError(const std::string& filePath, const std::string& why)
@@ -44,16 +60,16 @@ void appendLatin1(std::string& out, std::string_view utf8) {
     while (p < end) {
         // Plain ASCII runs are copied as they are.
         const auto* run = p;
-        // Eight bytes at a time while none has its high bit set: output lines are ASCII.
+        // Eight bytes at a time while all are printable ASCII: output lines mostly are.
         while (end - run >= 8) {
             std::uint64_t word;
             std::memcpy(&word, run, sizeof word);
-            if ((word & 0x8080808080808080ULL) != 0) {
+            if (needsAttention(word)) {
                 break;
             }
             run += 8;
         }
-        while (run < end && *run < 0x80) {
+        while (run < end && *run < 0x80 && (*run >= 0x20 || allowedControl(*run))) {
             ++run;
         }
         if (run != p) {
@@ -62,6 +78,11 @@ void appendLatin1(std::string& out, std::string_view utf8) {
             continue;
         }
         const unsigned char lead = *p;
+        if (lead < 0x20) {
+            appendReference(out, Replacement);
+            ++p;
+            continue;
+        }
         int length = 0;
         std::uint32_t cp = 0;
         unsigned char low = 0x80, high = 0xBF;  // range of the second byte
@@ -92,6 +113,8 @@ void appendLatin1(std::string& out, std::string_view utf8) {
         }
         if (cp <= 0xFF) {
             out += static_cast<char>(cp);
+        } else if (cp == 0xFFFE || cp == 0xFFFF) {
+            appendReference(out, Replacement);
         } else {
             appendReference(out, cp);
         }
@@ -170,7 +193,10 @@ std::unique_ptr<TextStream> FileSystemObject::CreateTextFile(const std::string& 
     if (path.empty()) {
         throw FsoError(path, systemReason(ENOENT));
     }
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
+    // Non-blocking, so that a FIFO without a reader fails at once instead of waiting forever;
+    // writes block again afterwards.
+    const int flags =
+        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (overwrite ? O_TRUNC : O_EXCL);
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0666);
@@ -178,12 +204,23 @@ std::unique_ptr<TextStream> FileSystemObject::CreateTextFile(const std::string& 
     if (fd < 0) {
         throw FsoError(path, systemReason(errno));
     }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        ::close(fd);
+        throw FsoError(path, systemReason(error));
+    }
     return std::make_unique<TextStream>(path, fd);
 }
 
 bool FileSystemObject::FileExists(const std::string& path) const {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FileSystemObject::IsSpecialFile(const std::string& path) const {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 std::string FileSystemObject::GetFileName(std::string_view path) {

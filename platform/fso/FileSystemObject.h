@@ -2,8 +2,10 @@
 
 // The file-system object: text files as the writers make them, and a few file queries.
 // Text given in UTF-8 is stored as ISO-8859-1 bytes; a character outside ISO-8859-1 is
-// written as an XML numeric character reference (&#8364; for the euro sign). Every line
-// ends with CR LF. Every failure throws FsoError with the path and the system's reason.
+// written as an XML numeric character reference (&#8364; for the euro sign), and one that
+// XML 1.0 forbids (a control character other than tab, line feed and carriage return, U+FFFE,
+// U+FFFF) as &#65533;, U+FFFD. Every line ends with CR LF. Every failure throws FsoError with
+// the path and the system's reason.
 
 #include <cstdio>
 #include <memory>
@@ -46,6 +48,9 @@ public:
     // Creates the text file, replacing an existing one when overwrite is true.
     std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite = true);
     bool FileExists(const std::string& path) const;
+    // Whether the path names something that exists and is no regular file: a folder, a FIFO,
+    // a device or a socket.
+    bool IsSpecialFile(const std::string& path) const;
     // The last component: the part after the last "/" or "\", trailing separators set aside
     // ("C:\maps\" gives "maps"); empty for an empty path or a root.
     static std::string GetFileName(std::string_view path);

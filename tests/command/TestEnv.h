@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/XmlCheck.h"
+
 namespace qv::test {
 
 // Sets (or, with nullopt, unsets) a variable and restores the old value on destruction.
@@ -45,6 +47,7 @@ public:
         path_ = pattern;
     }
     ~TempFolder() {
+        ExpectWellFormedXmlFiles(path_);  // a real XML parser reads back what was written
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }

@@ -112,6 +112,7 @@ TEST_F(BaseLayerWriterTest, AttributeValuesKeepTheDecimalPointUnderACommaLocale)
 }
 
 TEST_F(BaseLayerWriterTest, FieldNoLongerOfferedEndsTheAttributeWriterWithTheBarVisible) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     context.vars.BaseLayer.AttributeGroups = {{"People", {"POP", "GONE", "AREA"}}};
     WriteAttributeGroupsXml(chosen(context));
     // The failing field's whole line is left out; the file stops there.
@@ -126,6 +127,7 @@ TEST_F(BaseLayerWriterTest, FieldNoLongerOfferedEndsTheAttributeWriterWithTheBar
 }
 
 TEST_F(BaseLayerWriterTest, LabelFieldNoLongerOfferedTakesTheErrorPath) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     context.vars.BaseLayer.NameField = "GONE";
     WriteBaseLayerXml(chosen(context));
     EXPECT_EQ(lines("a.xml"), (std::vector<std::string>{Declaration, "<rs>"}));

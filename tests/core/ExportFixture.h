@@ -18,6 +18,7 @@
 #include "platform/desktop/HeadlessDesktop.h"
 #include "tests/support/ChosenLayers.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/XmlCheck.h"
 
 namespace qv::testing {
 
@@ -27,9 +28,6 @@ protected:
         : desktop(std::make_shared<desktop::HeadlessDesktop>()),
           context(desktop),
           map(std::make_shared<fake::Map>(fake::sr("GCS_WGS_1984"))) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv-export-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
         ArcGISVariables& v = context.vars;
         v.FocusMap = map;
         v.ProjectOptions.ProjectFolder = folder + "/";
@@ -40,11 +38,6 @@ protected:
         v.CoordOffsetX = 0;
         v.CoordOffsetY = 0;
     }
-    ~ExportFixture() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
     std::string path(const std::string& name) const { return folder + "/" + name; }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
 
@@ -84,7 +77,8 @@ protected:
     std::shared_ptr<desktop::HeadlessDesktop> desktop;
     ConverterContext context;
     std::shared_ptr<fake::Map> map;
-    std::string folder;
+    test::OutputFolder output{"qv-export"};  // every XML file in it is parsed at the end
+    std::string folder = output.path();
 };
 
 inline const std::string Declaration = R"(<?xml version="1.0" encoding="iso-8859-1"?>)";

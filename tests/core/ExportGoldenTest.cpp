@@ -255,5 +255,41 @@ TEST_F(ExportGoldenTest, ImageServices) {
     exportAndCompare("services");
 }
 
+// The check that every test's output passes: what XML forbids is refused, and a file that
+// stops early only where the test allows it.
+TEST(XmlCheck, RefusesWhatXmlForbidsAndUnfinishedFilesUnlessAllowed) {
+    using test::Unfinished;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool refused;
+        bool refusedWhenUnfinishedAllowed;
+    } cases[] = {
+        {"complete", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<a>\xE9&#8364;</a>\r\n",
+         false, false},
+        {"control character", "<a>\x01</a>", true, true},
+        {"reference to U+FFFE", "<a>&#65534;</a>", true, true},
+        {"bare ampersand", "<a>&</a>", true, true},
+        {"unfinished", "<a><b>x</b>", true, false},
+        {"unfinished after a control character", "<a>\x1F", true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(!test::XmlWellFormednessError(c.bytes).empty(), c.refused) << c.what;
+        EXPECT_EQ(!test::XmlWellFormednessError(c.bytes, Unfinished::Allowed).empty(),
+                  c.refusedWhenUnfinishedAllowed)
+            << c.what;
+    }
+}
+
+// The golden files are what the viewer gets: a real XML parser must accept every one.
+TEST(GoldenFiles, AreWellFormedXml) {
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(QV_GOLDEN_DIR)) {
+        files += entry.path().extension() == ".xml" ? 1 : 0;
+    }
+    EXPECT_GT(files, 0u);
+    test::ExpectWellFormedXmlFiles(QV_GOLDEN_DIR);
+}
+
 }  // namespace
 }  // namespace qv::testing

@@ -121,6 +121,7 @@ TEST_F(LayerFileWritersTest, LocalImagesWithoutBackgroundPolygonLeaveTheStartLin
 }
 
 TEST_F(LayerFileWritersTest, SecondLayerFailingKeepsTheFirstFileAndTheNextWriterRuns) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     map->failures().failOn("Feature.shape", "Parks", 0);
     map->addLayer("Wet").field("NAME").feature(std::nullopt, {std::string("Bog")});
     context.vars.AreaLayers.Groups = {{"Foreground", {area("Wet"), area("Parks"), area("Lakes")}}};

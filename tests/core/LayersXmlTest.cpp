@@ -21,6 +21,7 @@
 #include "tests/support/ChosenLayers.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestDesktop.h"
+#include "tests/support/XmlCheck.h"
 
 namespace qv {
 namespace {
@@ -68,15 +69,20 @@ PointLayer point(std::string menu, std::int16_t kind, std::int16_t size) {
     return layer;
 }
 
+// A region of the base layer; its count is the <n> of layers.xml.
+fake::FeatureData square(std::int32_t) {
+    return {fake::polygon(
+                {{{500000, 4000000}, {501000, 4000000}, {501000, 4001000}, {500000, 4000000}}}),
+            {}};
+}
+
 // A map with an extent layer 200000 wide and 100000 high at (500000, 4000000), a minimal
 // valid state, an output folder of its own and the log window watched for progress values.
 class LayersXmlTest : public ::testing::Test {
 public:
     LayersXmlTest() {
-        std::string pattern = (fs::temp_directory_path() / "layersxml-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
         map = std::make_shared<fake::Map>(fake::sr("WGS_1984_UTM_Zone_33N"));
-        map->addLayer("Regions").extent({500000, 4000000, 700000, 4100000});
+        map->addLayer("Regions").extent({500000, 4000000, 700000, 4100000}).generated(120, square);
         map->addRaster("Ortho", "C:\\data\\ortho.jpg").extent({510000, 4020000, 520000, 4030000});
         vars().FocusMap = map;
 
@@ -105,10 +111,6 @@ public:
                 }
             }
         });
-    }
-    ~LayersXmlTest() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     ArcGISVariables& vars() { return context.vars; }
@@ -145,6 +147,17 @@ public:
     void useExtent(host::Envelope extent) {
         map->addLayer("Extent").extent(extent);
         vars().ProjectOptions.MapExtentLayer = "Extent";
+        vars().ProjectOptions.MapExtentLayerId.clear();
+    }
+
+    // A map of its own reference in place of the constructor's, with the base layer again; the
+    // layers are chosen afresh (testing::chosen) in the new map.
+    void useMap(const std::string& referenceName) {
+        map = std::make_shared<fake::Map>(fake::sr(referenceName));
+        map->addLayer("Regions").generated(120, square);
+        vars().FocusMap = map;
+        vars().BaseLayer.LayerId.clear();
+        vars().ProjectOptions.MapExtentLayerId.clear();
     }
 
     // Progress values after the range was set, from its minimum on.
@@ -153,7 +166,8 @@ public:
         return {it, progress.end()};
     }
 
-    std::string folder;
+    test::OutputFolder output{"layersxml"};  // every XML file in it is parsed at the end
+    std::string folder = output.path();
     std::shared_ptr<fake::Map> map;
     std::shared_ptr<test::TestDesktop> desktop = test::makeTestDesktop();
     ConverterContext context{desktop};
@@ -327,8 +341,7 @@ TEST_F(LayersXmlTest, ExtentLinesFollowTheScaleRule) {
         {{0, 0, 300000, 200000}, "<x>30000</x><y>20000</y>", "<x>0</x><y>0</y>", ".1", "433", 0},
     };
     for (const auto& c : cases) {
-        map = std::make_shared<fake::Map>(fake::sr("GCS_WGS_1984"));
-        vars().FocusMap = map;
+        useMap("GCS_WGS_1984");
         useExtent(c.extent);
         WriteLayersXml(testing::chosen(context));
         const auto lines = written();
@@ -346,8 +359,7 @@ TEST_F(LayersXmlTest, ExtentLinesFollowTheScaleRule) {
 
 // The zone is cut from the host's name for the system: markup in it must not break the file.
 TEST_F(LayersXmlTest, ProjectionZoneIsEscaped) {
-    map = std::make_shared<fake::Map>(fake::sr("Survey UTM <A&B>_Z<1>"));
-    vars().FocusMap = map;
+    useMap("Survey UTM <A&B>_Z<1>");
     useExtent({0, 0, 8000, 5000});
     WriteLayersXml(testing::chosen(context));
     const auto lines = written();
@@ -459,11 +471,9 @@ TEST_F(LayersXmlTest, DefaultServiceNumberAndWhenNoServerLinesAreWritten) {
 
 TEST_F(LayersXmlTest, ImageCornersAreRoundedHalfToEven) {
     // A 10000 by 10000 extent at the origin gives scale 1, so the differences are the corners.
-    map = std::make_shared<fake::Map>(fake::sr("GCS_WGS_1984"));
-    map->addLayer("Extent").extent({0, 0, 10000, 10000});
+    useMap("GCS_WGS_1984");
+    useExtent({0, 0, 10000, 10000});
     map->addRaster("Image", "/data/maps/ortho 2.tif").extent({12.5, 13.5, 12.6, -2.5});
-    vars().FocusMap = map;
-    vars().ProjectOptions.MapExtentLayer = "Extent";
     vars().Background.UseLocalImages = true;
     vars().Background.LocalImageNames = {"Image"};
     WriteLayersXml(testing::chosen(context));
@@ -486,7 +496,8 @@ TEST_F(LayersXmlTest, FileNumbersAreAssignedAfreshOnEveryExport) {
 }
 
 TEST_F(LayersXmlTest, FeatureCountsAndProgressTotalsAre32Bit) {
-    vars().BaseLayer.RegionCount = 70000;
+    map->addLayer("Many").generated(70000, square);
+    vars().BaseLayer.LayerName = "Many";
     auto& areas = vars().AreaLayers.Groups[0].Layers;
     auto& lines = vars().LineLayers.Groups[0].Layers;
     areas.assign(20000, area("", Rgb{}, 1, Rgb{}, "1"));
@@ -515,16 +526,17 @@ TEST_F(LayersXmlTest, FolderTypedWithoutSeparatorGetsTheFileInside) {
 // Each failure ends the writer through its error path: the start line stays above the error
 // line, the bar is hidden, and the file keeps what was written before the failure.
 TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     struct Case {
         const char* what;
         std::function<void(LayersXmlTest&)> arrange;
-        int linesWritten;             // -1: no file
-        const char* cause = nullptr;  // the line below the error line, if any
+        int linesWritten;        // -1: no file
+        std::string cause = {};  // the line below the error line, if any
     };
     const Case cases[] = {
         {"output folder does not exist",
          [](LayersXmlTest& t) { t.vars().ProjectOptions.ProjectFolder = t.folder + "/missing/"; },
-         -1},
+         -1, "No such file or directory: " + folder + "/missing/layers.xml"},
         {"extent of zero width",
          [](LayersXmlTest& t) {
              t.useExtent({5, 5, 5, 100});
@@ -597,8 +609,8 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
         WriteLayersXml(testing::chosen(context));
 
         std::vector<std::string> expected{kStart, kError};
-        if (c.cause != nullptr) {
-            expected.emplace_back(c.cause);
+        if (!c.cause.empty()) {
+            expected.push_back(c.cause);
         }
         EXPECT_EQ(logLines(), expected) << c.what;
         EXPECT_FALSE(log().ProgressBar1().visible()) << c.what;
@@ -611,6 +623,7 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
 }
 
 TEST_F(LayersXmlTest, FullDiskTakesTheErrorPath) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     // A file-size limit makes the disk full for this process: writes fail with EFBIG.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -622,7 +635,8 @@ TEST_F(LayersXmlTest, FullDiskTakesTheErrorPath) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(logLines(), (std::vector<std::string>{kStart, kError}));
+    EXPECT_EQ(logLines(), (std::vector<std::string>{kStart, kError,
+                                                    "File too large: " + folder + "/layers.xml"}));
     EXPECT_FALSE(log().ProgressBar1().visible());
 }
 

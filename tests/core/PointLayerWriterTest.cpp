@@ -78,6 +78,7 @@ TEST_F(PointLayerWriterTest, BarInAFieldNameIsWrittenAsBrokenBar) {
 }
 
 TEST_F(PointLayerWriterTest, MultipointLayerTakesTheErrorPathAfterItsTitles) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     context.vars.PointLayers.Groups = {{"Foreground", {points("Wells", {}), points("Towns", {})}}};
     WritePointLayersXml(chosen(context));
     EXPECT_EQ(lines("fp0.xml"), (Lines{Declaration, "<ps>", "<titles></titles>"}));
@@ -87,6 +88,7 @@ TEST_F(PointLayerWriterTest, MultipointLayerTakesTheErrorPathAfterItsTitles) {
 }
 
 TEST_F(PointLayerWriterTest, AdditionalFieldNoLongerOfferedTakesTheErrorPath) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     context.vars.PointLayers.Groups = {{"Foreground", {points("Towns", {"POP", "GONE"})}}};
     WritePointLayersXml(chosen(context));
     EXPECT_EQ(lines("fp0.xml"), (Lines{Declaration, "<ps>", "<titles>POP|GONE</titles>"}));

@@ -79,6 +79,7 @@ TEST_F(WriterCasesTest, SkipLinesNameTheKindAndTheFileOfEveryLayerKind) {
 }
 
 TEST_F(WriterCasesTest, AFailingLaterAttributeGroupKeepsTheEarlierFilesWhole) {
+    output.allowUnfinished();  // the failing group leaves its file as far as it got
     ArcGISVariables& v = context.vars;
     v.BaseLayer.LayerName = "Regions";
     v.BaseLayer.NameField = "NAME";

@@ -1,5 +1,8 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 
 #include "core/Export.h"
@@ -55,6 +58,28 @@ Lines startThen(const WriterCase& c, const char* line) {
     return out;
 }
 
+// Limits the size of the files this process writes while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
 class WriterFrameTest : public ExportFixture {
 protected:
     WriterFrameTest() { useLayerEverywhere(context.vars); }
@@ -62,6 +87,7 @@ protected:
 };
 
 TEST_F(WriterFrameTest, LayerWithoutFieldListEndsWithAMessageBoxOrTheErrorPath) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     map->addLayer("L").field("NAME").noFieldList().feature(fake::polygon({Square}),
                                                            {std::string("x")});
     const struct {
@@ -104,7 +130,9 @@ TEST_F(WriterFrameTest, UnwritableFolderTakesEachWritersErrorPath) {
         SCOPED_TRACE(c.name);
         resetLog();
         c.write(chosen(context));
-        EXPECT_EQ(log(), startThen(c, c.errorLine));
+        Lines expected = startThen(c, c.errorLine);
+        expected.push_back("No such file or directory: " + folder + "/missing/" + c.file);
+        EXPECT_EQ(log(), expected);
         // Every writer hides the bar on its error path, except the attribute writer.
         EXPECT_EQ(bar().visible(), std::string_view(c.name) == "attributes");
     }
@@ -112,11 +140,16 @@ TEST_F(WriterFrameTest, UnwritableFolderTakesEachWritersErrorPath) {
 }
 
 TEST_F(WriterFrameTest, FullDiskTakesTheErrorPath) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     map->addLayer("L").field("NAME").feature(fake::polygon({Square}), {std::string("x")});
-    ASSERT_EQ(::symlink("/dev/full", path("a.xml").c_str()), 0);
-    WriteBaseLayerXml(chosen(context));
+    {
+        // A file-size limit makes the disk full for this process: writes fail with EFBIG.
+        FileSizeLimit full(64);
+        WriteBaseLayerXml(chosen(context));
+    }
     EXPECT_EQ(log(), (Lines{"Writing base thematic layer ... ",
-                            "Error writing base thematic layer XML file!"}));
+                            "Error writing base thematic layer XML file!",
+                            "File too large: " + path("a.xml")}));
     WriteAttributeGroupsXml(chosen(context));  // the next writer still runs
     EXPECT_EQ(log().back(),
               "Writing base thematic layer attributes ... completed. Please wait for remaining "
@@ -126,6 +159,7 @@ TEST_F(WriterFrameTest, FullDiskTakesTheErrorPath) {
 // A chosen layer is found by its id, renamed or not; once it is gone from the map every
 // writer takes its error path with the cause, and no other layer is written in its place.
 TEST_F(WriterFrameTest, ChosenLayerIsFoundRenamedAndNeverReplacedWhenGone) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
     map->addLayer("Lakes").field("NAME").feature(fake::polygon({Square}), {std::string("lake")});
     auto& chosenLayer =
         map->addLayer("L").field("NAME").feature(fake::polygon({Square}), {std::string("x")});

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,12 +59,32 @@ TEST(Latin1, ConvertsUtf8AndKeepsStrayBytes) {
         {"truncated sequence", "x\xE2\x82", "x\xE2\x82"},
         {"overlong form", "\xC0\xAF", "\xC0\xAF"},
         {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
+        // What XML 1.0 forbids becomes U+FFFD; tab, line feed and carriage return stay.
+        {"control characters", "a\x01\x0B\x1F\x7F", "a&#65533;&#65533;&#65533;\x7F"},
+        {"NUL", std::string("a\0b", 3), "a&#65533;b"},
+        {"control after a long plain run", "0123456789abcdef\x02", "0123456789abcdef&#65533;"},
+        {"tab, line feed, carriage return", "\t\n\r", "\t\n\r"},
+        {"noncharacters U+FFFE and U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBF", "&#65533;&#65533;"},
+        {"U+FFFD itself", "\xEF\xBF\xBD", "&#65533;"},
     };
     for (const auto& c : cases) {
         std::string out;
         appendLatin1(out, c.in);
         EXPECT_EQ(out, c.out) << c.what;
     }
+}
+
+TEST_F(FsoTest, FifoWithoutReaderFailsAtOnceAndSpecialFilesAreKnown) {
+    const auto fifo = (dir / "layers.xml").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(fso.CreateTextFile(fifo, true), FsoError);  // would block for ever if waited on
+    EXPECT_TRUE(fso.IsSpecialFile(fifo));
+    EXPECT_TRUE(fso.IsSpecialFile(dir.string()));
+    EXPECT_TRUE(fso.IsSpecialFile("/dev/full"));
+    const auto plain = (dir / "a.xml").string();
+    EXPECT_FALSE(fso.IsSpecialFile(plain));  // missing
+    fso.CreateTextFile(plain, true)->Close();
+    EXPECT_FALSE(fso.IsSpecialFile(plain));
 }
 
 TEST_F(FsoTest, OverwriteFlagDecidesAboutAnExistingFile) {

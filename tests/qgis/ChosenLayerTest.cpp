@@ -86,10 +86,6 @@ protected:
         all << in.rdbuf();
         return all.str();
     }
-    std::size_t lineCount(const std::string& name) {
-        const std::string text = file(name);
-        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    }
     void expectNoError() {
         for (const std::string& line : log()) {
             EXPECT_EQ(line.find("Error"), std::string::npos) << line;
@@ -200,6 +196,7 @@ TEST_F(ChosenThenChangedInQgis, ARenamedBaseLayerIsStillTheOneWritten) {
 }
 
 TEST_F(ChosenThenChangedInQgis, RemovedLayersTakeTheErrorPathWithTheirCause) {
+    allowUnfinishedXml();  // layers.xml stops where its error path took it
     project().removeMapLayer(districts->id());
     project().removeMapLayer(parks->id());
     finish();
@@ -212,13 +209,15 @@ TEST_F(ChosenThenChangedInQgis, RemovedLayersTakeTheErrorPathWithTheirCause) {
     const std::string districtsGone = "Layer \"Districts\" is no longer in the map";
     EXPECT_TRUE(follows("Error writing layers.xml file!", districtsGone))
         << ::testing::PrintToString(lines);
-    EXPECT_TRUE(follows("Error writing base thematic layer XML file!", districtsGone));
-    EXPECT_TRUE(follows("Error writing base thematic layer attribute XML files!", districtsGone));
-    EXPECT_TRUE(
-        follows("Error writing area layer XML files!", "Layer \"Parks\" is no longer in the map"));
+    // layers.xml failed, so the writers after it write nothing in a frame it never set: each
+    // says so with its own error line, and no other layer's data stands in for the gone ones.
+    for (const char* error : {"Error writing base thematic layer XML file!",
+                              "Error writing base thematic layer attribute XML files!",
+                              "Error writing area layer XML files!"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), error), lines.end()) << error;
+    }
     for (const char* name : {"a.xml", "b0.xml", "fr0.xml"}) {
-        EXPECT_EQ(lineCount(name), 2U) << name;  // the declaration and the opening element
-        EXPECT_EQ(file(name).find("lake"), std::string::npos) << name;
+        EXPECT_FALSE(std::filesystem::exists(path("out/") + name)) << name;
     }
 }
 

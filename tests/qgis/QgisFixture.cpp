@@ -30,6 +30,10 @@ void QgisProjectTest::SetUp() {
     app_ = std::make_shared<host::QgisApplication>(std::move(project));
 }
 
+void QgisProjectTest::TearDown() {
+    test::ExpectWellFormedXmlFiles(dir_.path().toStdString(), unfinishedXml_);
+}
+
 std::string QgisProjectTest::path(const std::string& fileName) const {
     return dir_.filePath(QString::fromStdString(fileName)).toStdString();
 }

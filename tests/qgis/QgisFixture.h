@@ -16,6 +16,7 @@
 
 #include "platform/host/Host.h"
 #include "qgis/host/QgisHost.h"
+#include "tests/support/XmlCheck.h"
 
 namespace qv::testing {
 
@@ -33,6 +34,10 @@ struct LayerSpec {
 class QgisProjectTest : public ::testing::Test {
 protected:
     void SetUp() override;
+    // Every XML file that the test wrote into its folder is read back by the parser.
+    void TearDown() override;
+    // For a test that provokes error paths: files that stop early are accepted.
+    void allowUnfinishedXml() { unfinishedXml_ = test::Unfinished::Allowed; }
 
     // Writes the layer into the temporary folder (driver "GPKG" or "GeoJSON"), loads it
     // and appends it at the bottom of the layers panel.
@@ -52,6 +57,7 @@ protected:
 
     QTemporaryDir dir_;
     std::shared_ptr<host::QgisApplication> app_;
+    test::Unfinished unfinishedXml_ = test::Unfinished::Refused;
 };
 
 std::string nameOf(const host::Value& value);

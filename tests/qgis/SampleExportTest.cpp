@@ -15,6 +15,7 @@
 #include "qgis/host/QgisHost.h"
 #include "tests/qgis/QgisFixture.h"
 #include "tests/support/TestDesktop.h"
+#include "tests/support/XmlCheck.h"
 #include "wizard/AboutForm.h"
 #include "wizard/WizardPage.h"
 
@@ -33,16 +34,10 @@ std::string readAll(const fs::path& path) {
 class SampleExport : public ::testing::Test {
 protected:
     SampleExport() : desktop(test::makeTestDesktop()), context(desktop) {
-        std::string pattern = (fs::temp_directory_path() / "qv-sample-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
         fs::create_directory(folder + "/out");
         context.vars.AppPath = folder;
         context.vars.HostApplication =
             host::QgisApplication::load(QV_SOURCE_DIR "/examples/sample/sample.qgs");
-    }
-    ~SampleExport() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
     forms::Control& on(int page, const char* control) { return wizardPage(context, page)[control]; }
     // Selects the row showing `text` as a user would.
@@ -57,7 +52,8 @@ protected:
 
     std::shared_ptr<test::TestDesktop> desktop;
     ConverterContext context;
-    std::string folder;
+    test::OutputFolder output{"qv-sample"};  // every XML file in it is parsed at the end
+    std::string folder = output.path();
 };
 
 TEST_F(SampleExport, WalkingTheWizardWritesTheGoldenFiles) {

@@ -68,8 +68,8 @@ TEST_F(FolderDialog, TheRootKeepsItsSingleSeparator) {
 }
 
 TEST_F(FolderDialog, ExistingProjectFileAsksBeforeOverwriting) {
-    writeFile(folder + "/out/layers.xml");
-    writeFile(folder + "/out/sub/other.xml");
+    writeFile(folder + "/out/layers.xml", "<project/>");
+    writeFile(folder + "/out/sub/other.xml", "<ls/>");
     location().setText(folder + "/out/sub");
     // Only the accepted folder counts, not its subfolders or parents.
     open([](forms::Form& d) { d["OKButton"].userClick(); });

@@ -16,6 +16,7 @@
 #include "core/StartWizard.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestDesktop.h"
+#include "tests/support/XmlCheck.h"
 #include "wizard/ArcGISConverterStep1Form.h"
 #include "wizard/ArcGisConverterStep6Form.h"
 
@@ -31,15 +32,8 @@ protected:
         : desktop(makeTestDesktop()),
           context(desktop),
           map(std::make_shared<fake::Map>(fake::sr("GCS_WGS_1984"))) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv-wizard-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
         context.vars.AppPath = folder;
         context.vars.HostApplication = fake::application(map);
-    }
-    ~WizardFixture() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     // Districts (3 regions, outlined), Lakes (1 region, no outline), then layers of the
@@ -109,7 +103,8 @@ protected:
     std::shared_ptr<TestDesktop> desktop;
     ConverterContext context;
     std::shared_ptr<fake::Map> map;
-    std::string folder;
+    test::OutputFolder output{"qv-wizard"};  // every XML file in it is parsed at the end
+    std::string folder = output.path();
 };
 
 }  // namespace qv::test
