@@ -164,10 +164,10 @@ std::shared_ptr<host::Layer> FindChosenLayer(const ArcGISVariables& vars,
     if (!vars.FocusMap) {
         throw host::HostError("there is no focused map");
     }
-    std::shared_ptr<host::Layer> layer = FindStoredLayer(vars, layerId);
-    if (!layer && layerId.empty() && layerName.empty()) {
+    if (layerId.empty() && layerName.empty()) {
         throw ExportCause("No layer was chosen");
     }
+    std::shared_ptr<host::Layer> layer = FindStoredLayer(vars, layerId);
     if (!layer) {
         throw ExportCause("Layer \"" + layerName + "\" is no longer in the map");
     }

@@ -147,12 +147,10 @@ public:
 
 private:
     void fixCoordinateFrame() {
-        if (!vars_.FocusMap) {
-            throw host::HostError("no focused map");
-        }
-        const auto& map = *vars_.FocusMap;
         const Step6Data& options = vars_.ProjectOptions;
+        // FindChosenLayer has failed already when there is no focused map.
         auto layer = FindChosenLayer(vars_, options.MapExtentLayerId, options.MapExtentLayer);
+        const auto& map = *vars_.FocusMap;
         vars_.CurrentFeatureLayer = layer->asFeatureLayer();
         if (!vars_.CurrentFeatureLayer) {
             throw host::HostError("the map extent layer is no feature layer");
