@@ -193,7 +193,7 @@ bool CoordinateWriter::append(std::string& out, const host::Geometry& shape,
             const double scale = vars_.CoordScale;
             const double offX = vars_.CoordOffsetX;
             const double offY = vars_.CoordOffsetY;
-            for (std::size_t j = 0; j < written.size() && cursor != nullptr; ++j) {
+            for (std::size_t j = 0; j < written.size(); ++j) {
                 if (j > 0) {
                     *cursor++ = ' ';
                 }
@@ -203,6 +203,9 @@ bool CoordinateWriter::append(std::string& out, const host::Geometry& shape,
                 }
                 *cursor++ = ',';
                 cursor = writeFlooredCoordinate(cursor, written[j].Y * scale - offY);
+                if (cursor == nullptr) {
+                    break;
+                }
             }
             if (cursor == nullptr) {
                 out.resize(at);
