@@ -13,7 +13,8 @@
 namespace qv {
 
 // Index of the first top-level layer of FocusMap whose name equals `name` (case-sensitive);
-// 0 when none does.
+// 0 when none does. Not for finding a chosen layer again (FindStoredLayer does that by id):
+// names need not be unique, and 0 would put the map's first layer in place of one that is gone.
 std::int16_t FindLayerIndexByName(const ArcGISVariables& vars, const std::string& name);
 
 // Index of the first field whose display name equals `name` (case-sensitive); -1 when none
