@@ -86,19 +86,19 @@ void LoadBaseLayer(ConverterContext& context) {
         vars.BaseLayer.LayerSymbol.reset();
         vars.BaseLayer.RegionCount = 0;
         try {
+            // A layer gone from the map has no fields and no features to read.
             vars.CurrentLayer = FindStoredLayer(vars, vars.BaseLayer.LayerId);
-            if (!vars.CurrentLayer) {
-                throw host::HostError("layer " + name + " is no longer in the map");
-            }
-            vars.CurrentLayerFields = vars.CurrentLayer->asLayerFields();
-            if (vars.CurrentLayerFields) {
-                fillBaseFieldLists(page, *vars.CurrentLayerFields);
-                page["URLComboBox"].setListIndex(0);
-                if (page["NameComboBox"].listCount() > 0) {
-                    page["NameComboBox"].setListIndex(0);
+            if (vars.CurrentLayer) {
+                vars.CurrentLayerFields = vars.CurrentLayer->asLayerFields();
+                if (vars.CurrentLayerFields) {
+                    fillBaseFieldLists(page, *vars.CurrentLayerFields);
+                    page["URLComboBox"].setListIndex(0);
+                    if (page["NameComboBox"].listCount() > 0) {
+                        page["NameComboBox"].setListIndex(0);
+                    }
                 }
+                readBaseFeatures(vars, *vars.CurrentLayer);
             }
-            readBaseFeatures(vars, *vars.CurrentLayer);
         } catch (const host::HostError&) {
             // A layer that cannot be read further keeps what was read so far.
         }
