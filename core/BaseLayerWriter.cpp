@@ -7,6 +7,7 @@
 #include "core/Export.h"
 #include "core/ExportSupport.h"
 #include "core/GeometryText.h"
+#include "core/Inventory.h"
 #include "core/NumberText.h"
 #include "core/XmlText.h"
 
@@ -210,13 +211,13 @@ void writeAttributeGroups(WriterFrame& w) {
             line += "<v><name>";
             appendEscapedXml(line, fieldName);
             line += "</name><values>";
-            FieldLookup field(fieldName);
+            const std::int16_t field = FindFieldIndexByName(fieldName, fields.get());
             bool first = true;
             // Value k belongs to region k of a.xml: the features it skips have no value here.
             PlanWalk plan(v);
             // A new search per field, for that field's values alone; the line is written only
             // once every value was read.
-            const int wanted[] = {field.index(fields.get())};
+            const int wanted[] = {field};
             std::unique_ptr<host::FeatureCursor> cursor =
                 v.CurrentFeatureClass->searchValues(wanted);
             while (std::shared_ptr<host::Feature> feature = cursor->next()) {
@@ -229,7 +230,7 @@ void writeAttributeGroups(WriterFrame& w) {
                 first = false;
                 value.clear();
                 // Always ".": with a comma a value could not be told from two.
-                appendFieldText(value, *feature, field.index(fields.get()), ".");
+                appendFieldText(value, *feature, field, ".");
                 appendEscapedXml(line, value);
             }
             plan.finish();
