@@ -11,6 +11,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/fso/FileSystemObject.h"
+
 namespace qv::com {
 
 namespace {
@@ -107,11 +109,6 @@ bool readFile(const std::string& path, std::string& text) {
 }
 
 constexpr const char* StoreInFolder = "/quarvel/commands.conf";
-
-bool isRegularFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 }  // namespace
 
@@ -291,7 +288,7 @@ std::vector<Registration> registeredCommands(
             if (known) {
                 continue;  // an earlier store's entry overrides this one
             }
-            if (!isRegularFile(entry.library)) {
+            if (!fso::FileSystemObject().FileExists(entry.library)) {
                 skipped("Skipping " + entry.progId + " " + entry.classId.toString() + " of " +
                         path + ": its library \"" + entry.library + "\" is missing");
                 continue;
