@@ -1005,10 +1005,9 @@ void Control::userInsertText(std::string_view text) {
     auto alive = form_.keepAlive();
     std::string edited = text_;
     const std::string passed = filterTyped(text);
-    for (std::size_t pos = 0; pos < passed.size();) {
-        if (maxLength_ > 0 && codePointCount(edited) >= maxLength_) {
-            break;
-        }
+    int length = codePointCount(edited);
+    for (std::size_t pos = 0; pos < passed.size() && (maxLength_ <= 0 || length < maxLength_);
+         ++length) {
         appendUtf8(edited, nextCodePoint(passed, pos));
     }
     setText(std::move(edited));
