@@ -12,12 +12,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/qt/QtDesktop.h"
 #include "tests/qt/QtTestSupport.h"
+#include "tests/support/FileBytes.h"
 #include "tests/wizard/WizardFixture.h"
 #include "wizard/AboutForm.h"
 #include "wizard/ArcGisConverterStep2Form.h"
@@ -314,12 +313,9 @@ TEST_F(WizardKeys, TypedNamesReachTheProjectFile) {
     on(6, "ProjectLocationTextBox").setText(folder + "/out/");
     on(6, "FinshButton").userClick();
 
-    std::ifstream in(folder + "/out/layers.xml", std::ios::binary);
-    std::stringstream layers;
-    layers << in.rdbuf();
-    EXPECT_THAT(layers.str(), HasSubstr("<name>\xD8resund &#26481;&#20140;</name>"));
-    EXPECT_THAT(layers.str(),
-                HasSubstr("<g gt=\"region\"><name>Regions &amp; &lt;L\xE4nder&gt;</name>"));
+    const std::string layers = fileBytes(folder + "/out/layers.xml");
+    EXPECT_THAT(layers, HasSubstr("<name>\xD8resund &#26481;&#20140;</name>"));
+    EXPECT_THAT(layers, HasSubstr("<g gt=\"region\"><name>Regions &amp; &lt;L\xE4nder&gt;</name>"));
 }
 
 }  // namespace

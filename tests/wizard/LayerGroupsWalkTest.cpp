@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "tests/support/FileBytes.h"
 #include "tests/wizard/WizardFixture.h"
 #include "wizard/AboutForm.h"
 #include "wizard/ArcGisConverterStep3Form.h"
@@ -44,12 +43,7 @@ protected:
         pick(number, "AvailableListBox", name);
         on(number, "AddLayerButton").userClick();
     }
-    std::string read(const std::string& file) const {
-        std::ifstream in(folder + "/out/" + file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string read(const std::string& file) const { return fileBytes(folder + "/out/" + file); }
 };
 
 TEST_F(LayerGroupsWalk, PagesThreeAndFourToTheirFilesAndGroups) {
