@@ -61,7 +61,6 @@ protected:
         context.setDesktop(qt);
         buildMap();
     }
-    forms::Control& on(int page, const char* control) { return wizardPage(context, page)[control]; }
     QLineEdit* edit(const forms::Form& form, const char* name) const {
         qtui::FormWindow* window = qt->windowOf(form);
         EXPECT_NE(window, nullptr) << form.name();
@@ -70,9 +69,7 @@ protected:
     QLineEdit* edit(int page, const char* name) { return edit(wizardPage(context, page), name); }
 
     void startWizard() {
-        auto& about = context.form<AboutForm>();
-        about.Frame().setVisible(true);
-        about["ContinueButton"].userClick();
+        continueFromWelcomeBox();
         on(1, "BaseLayerComboBox").userSelectRow(0);
     }
     // Page 3 with an optional group that holds Districts, its row selected.

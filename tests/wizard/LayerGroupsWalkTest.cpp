@@ -8,7 +8,6 @@
 
 #include "tests/support/FileBytes.h"
 #include "tests/wizard/WizardFixture.h"
-#include "wizard/AboutForm.h"
 #include "wizard/ArcGisConverterStep3Form.h"
 #include "wizard/ArcGisConverterStep4Form.h"
 
@@ -25,9 +24,6 @@ protected:
             .field("NAME")
             .line(Red, 1)
             .feature(fake::polyline({{{0, 0}, {20, 5}}}), {"R1"});
-    }
-    forms::Control& on(int number, const char* control) {
-        return wizardPage(context, number)[control];
     }
     void pick(int number, const char* list, const std::string& text) {
         auto& control = on(number, list);
@@ -48,9 +44,7 @@ protected:
 
 TEST_F(LayerGroupsWalk, PagesThreeAndFourToTheirFilesAndGroups) {
     std::filesystem::create_directory(folder + "/out");
-    auto& about = context.form<AboutForm>();
-    about.Frame().setVisible(true);
-    about["ContinueButton"].userClick();
+    continueFromWelcomeBox();
     on(1, "BaseLayerComboBox").userSelectRow(0);
     on(1, "NextButton").userClick();
     on(2, "NextButton").userClick();
