@@ -26,6 +26,9 @@ set(CPACK_STRIP_FILES ON)
 
 set(QV_PACKAGED_REGISTER ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quarvel-register)
 set(QV_PACKAGED_LIBRARY ${CPACK_PACKAGING_INSTALL_PREFIX}/${QV_INSTALL_LIBRARY_DIR}/libquarvel.so)
+# The folder of the system store that the maintainer scripts write, the default of
+# XDG_CONFIG_DIRS.
+set(QV_PACKAGED_CONFIG_DIR /etc/xdg)
 foreach(script postinst prerm)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${script}.in ${PROJECT_BINARY_DIR}/packaging/${script}
                  @ONLY)

@@ -57,14 +57,30 @@ struct Stroke {
     double width = 0;  // points
 };
 
+// Kinds whose stroke has a style: drawn unless the style is "no pen".
+template <class Kind>
+std::optional<Stroke> styledStroke(const Kind& layer) {
+    if (layer.strokeStyle() == Qt::NoPen) {
+        return std::nullopt;
+    }
+    return Stroke{toRgb(layer.strokeColor()),
+                  toPoints(layer.strokeWidth(), layer.strokeWidthUnit())};
+}
+
+// Font and SVG markers draw a stroke only with a width.
+template <class Kind>
+std::optional<Stroke> widthStroke(const Kind& layer) {
+    if (layer.strokeWidth() <= 0) {
+        return std::nullopt;
+    }
+    return Stroke{toRgb(layer.strokeColor()),
+                  toPoints(layer.strokeWidth(), layer.strokeWidthUnit())};
+}
+
 // The stroke that a symbol layer draws around its shape, of every kind that draws one.
 std::optional<Stroke> strokeOf(const QgsSymbolLayer* layer) {
     if (const auto* fill = dynamic_cast<const QgsSimpleFillSymbolLayer*>(layer)) {
-        if (fill->strokeStyle() == Qt::NoPen) {
-            return std::nullopt;
-        }
-        return Stroke{toRgb(fill->strokeColor()),
-                      toPoints(fill->strokeWidth(), fill->strokeWidthUnit())};
+        return styledStroke(*fill);
     }
     if (const auto* line = dynamic_cast<const QgsSimpleLineSymbolLayer*>(layer)) {
         if (line->penStyle() == Qt::NoPen) {
@@ -73,33 +89,16 @@ std::optional<Stroke> strokeOf(const QgsSymbolLayer* layer) {
         return Stroke{toRgb(line->color()), toPoints(line->width(), line->widthUnit())};
     }
     if (const auto* simple = dynamic_cast<const QgsSimpleMarkerSymbolLayer*>(layer)) {
-        if (simple->strokeStyle() == Qt::NoPen) {
-            return std::nullopt;
-        }
-        return Stroke{toRgb(simple->strokeColor()),
-                      toPoints(simple->strokeWidth(), simple->strokeWidthUnit())};
+        return styledStroke(*simple);
     }
     if (const auto* ellipse = dynamic_cast<const QgsEllipseSymbolLayer*>(layer)) {
-        if (ellipse->strokeStyle() == Qt::NoPen) {
-            return std::nullopt;
-        }
-        return Stroke{toRgb(ellipse->strokeColor()),
-                      toPoints(ellipse->strokeWidth(), ellipse->strokeWidthUnit())};
+        return styledStroke(*ellipse);
     }
-    // Font and SVG markers draw a stroke only with a width.
     if (const auto* font = dynamic_cast<const QgsFontMarkerSymbolLayer*>(layer)) {
-        if (font->strokeWidth() <= 0) {
-            return std::nullopt;
-        }
-        return Stroke{toRgb(font->strokeColor()),
-                      toPoints(font->strokeWidth(), font->strokeWidthUnit())};
+        return widthStroke(*font);
     }
     if (const auto* svg = dynamic_cast<const QgsSvgMarkerSymbolLayer*>(layer)) {
-        if (svg->strokeWidth() <= 0) {
-            return std::nullopt;
-        }
-        return Stroke{toRgb(svg->strokeColor()),
-                      toPoints(svg->strokeWidth(), svg->strokeWidthUnit())};
+        return widthStroke(*svg);
     }
     // A filled marker is drawn by its fill symbol, whose stroke is its own.
     if (const auto* filled = dynamic_cast<const QgsFilledMarkerSymbolLayer*>(layer)) {

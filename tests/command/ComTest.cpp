@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/Command.h"
@@ -11,6 +10,7 @@
 #include "platform/com/Registry.h"
 #include "tests/command/TestEnv.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/FileBytes.h"
 
 namespace qv {
 namespace {
@@ -137,13 +137,6 @@ TEST(RegistrationStore, SystemStoresFollowXdgConfigDirsAndTheScopeChoosesWhichOn
 const Guid ClassA = com::guid("{A9AD1B4E-E067-4EE5-8A01-1C8D5E44E6B7}");
 const Guid ClassB = com::guid("{11111111-2222-3333-4444-555555555555}");
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(RegistrationStore, AddsReplacesAndRemovesEntriesKeepingTheOthers) {
     test::TempFolder temp;
     const std::string path = temp / "new/sub/commands.conf";
@@ -164,9 +157,9 @@ TEST(RegistrationStore, AddsReplacesAndRemovesEntriesKeepingTheOthers) {
 
     EXPECT_TRUE(store.remove(ClassA));
     EXPECT_EQ(store.entries(), (std::vector<Registration>{b}));
-    const std::string before = readAll(path);
+    const std::string before = test::fileBytes(path);
     EXPECT_FALSE(store.remove(ClassA));
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
 
     // Every write went through a temporary file that is gone again.
     std::vector<std::string> names;
@@ -198,11 +191,11 @@ TEST(RegistrationStore, RefusesWhatItCannotStoreAndLeavesTheFileAlone) {
     const std::string path = temp / "commands.conf";
     RegistrationStore store(path);
     store.add({ClassB, "Other.Command", "/opt/libother.so", "Cat"});
-    const std::string before = readAll(path);
+    const std::string before = test::fileBytes(path);
 
     EXPECT_THROW(store.add({ClassA, "P", "/evil\n[{11111111-2222-3333-4444-555555555555}]", "C"}),
                  com::RegistryError);
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
 
     // A folder that cannot be made (its parent is a file), whoever runs the test.
     std::ofstream(temp / "file") << "x";

@@ -37,28 +37,16 @@ private:
     std::optional<std::string> old_;
 };
 
+// A fresh folder under the temporary folder, gone when the test ends (its XML files read back
+// by the parser first).
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvcmd.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        ExpectWellFormedXmlFiles(path_);  // a real XML parser reads back what was written
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
     const std::filesystem::path& path() const { return path_; }
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
 
 private:
-    std::filesystem::path path_;
+    OutputFolder folder_{"qvcmd"};
+    std::filesystem::path path_{folder_.path()};
 };
 
 }  // namespace qv::test

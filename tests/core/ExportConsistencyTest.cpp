@@ -11,6 +11,7 @@
 
 #include "core/Export.h"
 #include "tests/core/ExportFixture.h"
+#include "tests/support/FileBytes.h"
 
 namespace qv::testing {
 namespace {
@@ -136,12 +137,7 @@ protected:
         options.IntervalCount = "5";
     }
 
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
+    std::string read(const std::string& name) const { return test::fileBytes(path(name)); }
     // The output files, sorted by name.
     Lines files() const {
         Lines out;

@@ -6,6 +6,7 @@
 
 #include "core/Export.h"
 #include "tests/core/ExportFixture.h"
+#include "tests/support/FileBytes.h"
 
 namespace qv::testing {
 namespace {
@@ -15,13 +16,6 @@ using host::Value;
 
 std::vector<Point> box(double x0, double y0, double x1, double y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-}
-
-std::string readAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 class ExportGoldenTest : public ExportFixture {
@@ -239,7 +233,8 @@ protected:
         std::sort(produced.begin(), produced.end());
         EXPECT_EQ(produced, expected);
         for (const std::string& name : expected) {
-            EXPECT_EQ(readAll(std::filesystem::path(folder) / name), readAll(golden / name))
+            EXPECT_EQ(test::fileBytes(std::filesystem::path(folder) / name),
+                      test::fileBytes(golden / name))
                 << mode << "/" << name;
         }
     }

@@ -3,18 +3,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <qgslayertree.h>
-#include <qgsrasterlayer.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/ConverterContext.h"
 #include "core/ConvertionLogForm.h"
 #include "core/StartWizard.h"
 #include "tests/qgis/QgisFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestDesktop.h"
 #include "wizard/WizardPage.h"
 
@@ -80,12 +77,7 @@ protected:
     }
 
     std::vector<std::string> log() { return context->form<ConvertionLogForm>().ListBox().items(); }
-    std::string file(const std::string& name) {
-        std::ifstream in(path("out/" + name), std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
+    std::string file(const std::string& name) { return test::fileBytes(path("out/" + name)); }
     void expectNoError() {
         for (const std::string& line : log()) {
             EXPECT_EQ(line.find("Error"), std::string::npos) << line;
@@ -134,11 +126,7 @@ TEST_F(ChosenLayer, TheSecondOfTwoLayersNamedAlikeIsShownAndWritten) {
 
 TEST_F(ChosenLayer, AnImageNamedLikeAVectorLayerIsTheRaster) {
     addNamed("Land use", "landuse_vector", squares({"NAME:string", "POP:integer"}, {{"a", 1}}));
-    const std::string grid = writeGrid("landuse", "EPSG:32633");
-    auto* raster = new QgsRasterLayer(QString::fromStdString(grid), "Land use", "gdal");
-    ASSERT_TRUE(raster->isValid());
-    project().addMapLayer(raster, false);
-    project().layerTreeRoot()->addLayer(raster);
+    ASSERT_TRUE(addGrid("landuse", "EPSG:32633", "Land use")->isValid());
 
     StartWizard(*context);
     chooseBaseLayer(0);

@@ -105,6 +105,16 @@ std::string QgisProjectTest::writeGrid(const std::string& name, const std::strin
     return file;
 }
 
+QgsRasterLayer* QgisProjectTest::addGrid(const std::string& name, const std::string& crs,
+                                         const std::string& shownName) {
+    auto* layer = new QgsRasterLayer(QString::fromStdString(writeGrid(name, crs)),
+                                     QString::fromStdString(shownName.empty() ? name : shownName),
+                                     QStringLiteral("gdal"));
+    project().addMapLayer(layer, false);
+    project().layerTreeRoot()->addLayer(layer);
+    return layer;
+}
+
 std::shared_ptr<host::Map> QgisProjectTest::map() {
     return app_->document()->asMapDocument()->focusMap();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <qgsproject.h>
+#include <qgsrasterlayer.h>
 #include <qgsvectorlayer.h>
 
 #include <QTemporaryDir>
@@ -47,6 +48,10 @@ protected:
                             const std::string& driver);
     // A 2 x 2 ASCII grid; with `crs` empty it has no spatial reference.
     std::string writeGrid(const std::string& name, const std::string& crs);
+    // Writes the grid, loads it through GDAL as `shownName` (the file's name when empty) and
+    // appends it at the bottom of the layers panel.
+    QgsRasterLayer* addGrid(const std::string& name, const std::string& crs = "EPSG:32633",
+                            const std::string& shownName = "");
     std::string path(const std::string& fileName) const;
 
     std::shared_ptr<host::Map> map();

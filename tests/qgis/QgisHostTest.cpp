@@ -34,11 +34,8 @@ TEST_F(QgisProjectTest, TopLevelEntriesInOrderWithTheirRoles) {
     auto* inner = addVector("Inner", kSquares);
     addVector("Parcels", kSquares);
     addVector("Wells", {"Point", {"NAME:string"}, {{"POINT(1 2)", {"w"}}}}, "GeoJSON");
-    const std::string grid = writeGrid("Elevation", "EPSG:32633");
-    auto* raster = new QgsRasterLayer(QString::fromStdString(grid), "Elevation", "gdal");
+    QgsRasterLayer* raster = addGrid("Elevation");
     ASSERT_TRUE(raster->isValid());
-    project().addMapLayer(raster, false);
-    project().layerTreeRoot()->addLayer(raster);
     // A group on top, holding a layer that is never reached.
     QgsLayerTreeGroup* group = project().layerTreeRoot()->insertGroup(0, "Basemaps");
     QgsLayerTreeLayer* node = project().layerTreeRoot()->findLayer(inner);
@@ -77,7 +74,7 @@ TEST_F(QgisProjectTest, TopLevelEntriesInOrderWithTheirRoles) {
     auto elevation = m->layer(3);
     EXPECT_EQ(elevation->asFeatureLayer(), nullptr);
     ASSERT_NE(elevation->asRasterLayer(), nullptr);
-    EXPECT_EQ(elevation->asRasterLayer()->dataFilePath(), grid);
+    EXPECT_EQ(elevation->asRasterLayer()->dataFilePath(), path("Elevation.asc"));
     EXPECT_EQ(elevation->asSpatialDataset()->spatialReference()->name(), "WGS_1984_UTM_Zone_33N");
 
     EXPECT_THROW(m->layer(4), HostError);
@@ -433,9 +430,7 @@ TEST(QgisSpatialReferenceNames, AsTheOriginalHostNamedThem) {
 }
 
 TEST_F(QgisProjectTest, UndefinedReferencesAreUnknown) {
-    const std::string grid = writeGrid("Plain", "");
-    auto* raster = new QgsRasterLayer(QString::fromStdString(grid), "Plain", "gdal");
-    project().addMapLayer(raster);
+    addGrid("Plain", "");
     EXPECT_EQ(layer("Plain")->asSpatialDataset()->spatialReference()->name(), "Unknown");
     EXPECT_EQ(map()->spatialReference()->name(), "WGS_1984_UTM_Zone_33N");
     project().setCrs(QgsCoordinateReferenceSystem());

@@ -5,7 +5,6 @@
 #include <qgsellipsesymbollayer.h>
 #include <qgsfillsymbol.h>
 #include <qgsfillsymbollayer.h>
-#include <qgslayertree.h>
 #include <qgsmarkersymbol.h>
 #include <qgsmarkersymbollayer.h>
 #include <qgsrasterlayer.h>
@@ -312,10 +311,7 @@ TEST_F(RealProjectsTest, EveryMarkerKindThatDrawsAStrokeIsOutlined) {
 
 TEST_F(RealProjectsTest, OnlyValidRastersOfReadableLocalFilesAreRasterLayers) {
     for (const char* name : {"Elevation", "Gone"}) {
-        auto* grid =
-            new QgsRasterLayer(QString::fromStdString(writeGrid(name, "EPSG:32633")), name, "gdal");
-        ASSERT_TRUE(grid->isValid());
-        project().addMapLayer(grid);
+        ASSERT_TRUE(addGrid(name)->isValid());
     }
     auto* tiles = new QgsRasterLayer(
         "type=xyz&url=https://tile.example.org/%7Bz%7D/%7Bx%7D/%7By%7D.png&zmax=19&zmin=0", "Tiles",

@@ -6,14 +6,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "core/ConverterContext.h"
 #include "core/ConvertionLogForm.h"
 #include "qgis/host/QgisHost.h"
 #include "tests/qgis/QgisFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestDesktop.h"
 #include "tests/support/XmlCheck.h"
 #include "wizard/AboutForm.h"
@@ -23,13 +22,6 @@ namespace qv::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 class SampleExport : public ::testing::Test {
 protected:
@@ -144,7 +136,8 @@ TEST_F(SampleExport, WalkingTheWizardWritesTheGoldenFiles) {
     }
     EXPECT_EQ(written, expected);
     for (const std::string& name : expected) {
-        EXPECT_EQ(readAll(fs::path(folder) / "out" / name), readAll(golden / name)) << name;
+        EXPECT_EQ(test::fileBytes(fs::path(folder) / "out" / name), test::fileBytes(golden / name))
+            << name;
     }
 }
 

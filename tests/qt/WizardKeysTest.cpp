@@ -12,12 +12,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/qt/QtDesktop.h"
 #include "tests/qt/QtTestSupport.h"
+#include "tests/support/FileBytes.h"
 #include "tests/wizard/WizardFixture.h"
 #include "wizard/AboutForm.h"
 #include "wizard/ArcGisConverterStep2Form.h"
@@ -62,7 +61,6 @@ protected:
         context.setDesktop(qt);
         buildMap();
     }
-    forms::Control& on(int page, const char* control) { return wizardPage(context, page)[control]; }
     QLineEdit* edit(const forms::Form& form, const char* name) const {
         qtui::FormWindow* window = qt->windowOf(form);
         EXPECT_NE(window, nullptr) << form.name();
@@ -71,9 +69,7 @@ protected:
     QLineEdit* edit(int page, const char* name) { return edit(wizardPage(context, page), name); }
 
     void startWizard() {
-        auto& about = context.form<AboutForm>();
-        about.Frame().setVisible(true);
-        about["ContinueButton"].userClick();
+        continueFromWelcomeBox();
         on(1, "BaseLayerComboBox").userSelectRow(0);
     }
     // Page 3 with an optional group that holds Districts, its row selected.
@@ -314,12 +310,9 @@ TEST_F(WizardKeys, TypedNamesReachTheProjectFile) {
     on(6, "ProjectLocationTextBox").setText(folder + "/out/");
     on(6, "FinshButton").userClick();
 
-    std::ifstream in(folder + "/out/layers.xml", std::ios::binary);
-    std::stringstream layers;
-    layers << in.rdbuf();
-    EXPECT_THAT(layers.str(), HasSubstr("<name>\xD8resund &#26481;&#20140;</name>"));
-    EXPECT_THAT(layers.str(),
-                HasSubstr("<g gt=\"region\"><name>Regions &amp; &lt;L\xE4nder&gt;</name>"));
+    const std::string layers = fileBytes(folder + "/out/layers.xml");
+    EXPECT_THAT(layers, HasSubstr("<name>\xD8resund &#26481;&#20140;</name>"));
+    EXPECT_THAT(layers, HasSubstr("<g gt=\"region\"><name>Regions &amp; &lt;L\xE4nder&gt;</name>"));
 }
 
 }  // namespace

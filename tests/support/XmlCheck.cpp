@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <system_error>
+
+#include "tests/support/FileBytes.h"
 
 namespace qv::test {
 
@@ -38,10 +39,7 @@ void ExpectWellFormedXmlFiles(const std::filesystem::path& folder, Unfinished un
         if (!it->is_regular_file(error) || it->path().extension() != ".xml") {
             continue;
         }
-        std::ifstream in(it->path(), std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        const std::string problem = XmlWellFormednessError(all.str(), unfinished);
+        const std::string problem = XmlWellFormednessError(fileBytes(it->path()), unfinished);
         if (!problem.empty()) {
             ADD_FAILURE() << it->path().string() << " is no well-formed XML: " << problem;
         }

@@ -7,7 +7,6 @@
 #include "core/ConvertionLogForm.h"
 #include "core/Inventory.h"
 #include "tests/wizard/WizardFixture.h"
-#include "wizard/AboutForm.h"
 
 namespace qv::test {
 namespace {
@@ -23,10 +22,8 @@ protected:
 
     // One wizard run from the welcome box's Continue to Finish on page 6.
     void exportOnce() {
-        auto& about = context.form<AboutForm>();
-        about.Frame().setVisible(true);
-        about["ContinueButton"].userClick();
-        wizardPage(context, 1)["NextButton"].userClick();
+        continueFromWelcomeBox();
+        on(1, "NextButton").userClick();
         PrepareStep6Page(context);
         page6().Frame().setVisible(true);
         page6()["ProjectLocationTextBox"].setText(folder + "/");

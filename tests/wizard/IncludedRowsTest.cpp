@@ -6,7 +6,6 @@
 
 #include "core/Inventory.h"
 #include "tests/wizard/WizardFixture.h"
-#include "wizard/WizardPage.h"
 
 namespace qv::test {
 namespace {
@@ -25,9 +24,6 @@ protected:
         PrepareStep3Page(context);
         PrepareStep4Page(context);
         PrepareStep5Page(context);
-    }
-    forms::Control& on(int number, const char* control) {
-        return wizardPage(context, number)[control];
     }
     void addLayer(int number, const std::string& name) {
         auto& available = on(number, "AvailableListBox");

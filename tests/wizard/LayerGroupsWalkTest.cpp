@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "tests/support/FileBytes.h"
 #include "tests/wizard/WizardFixture.h"
-#include "wizard/AboutForm.h"
 #include "wizard/ArcGisConverterStep3Form.h"
 #include "wizard/ArcGisConverterStep4Form.h"
 
@@ -27,9 +25,6 @@ protected:
             .line(Red, 1)
             .feature(fake::polyline({{{0, 0}, {20, 5}}}), {"R1"});
     }
-    forms::Control& on(int number, const char* control) {
-        return wizardPage(context, number)[control];
-    }
     void pick(int number, const char* list, const std::string& text) {
         auto& control = on(number, list);
         for (int i = 0; i < control.listCount(); ++i) {
@@ -44,19 +39,12 @@ protected:
         pick(number, "AvailableListBox", name);
         on(number, "AddLayerButton").userClick();
     }
-    std::string read(const std::string& file) const {
-        std::ifstream in(folder + "/out/" + file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string read(const std::string& file) const { return fileBytes(folder + "/out/" + file); }
 };
 
 TEST_F(LayerGroupsWalk, PagesThreeAndFourToTheirFilesAndGroups) {
     std::filesystem::create_directory(folder + "/out");
-    auto& about = context.form<AboutForm>();
-    about.Frame().setVisible(true);
-    about["ContinueButton"].userClick();
+    continueFromWelcomeBox();
     on(1, "BaseLayerComboBox").userSelectRow(0);
     on(1, "NextButton").userClick();
     on(2, "NextButton").userClick();

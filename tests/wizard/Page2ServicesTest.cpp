@@ -8,12 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "core/Inventory.h"
 #include "core/Settings.h"
+#include "tests/support/FileBytes.h"
 #include "tests/wizard/WizardFixture.h"
 #include "wizard/ArcGisConverterStep2Form.h"
 #include "wizard/CapabilitiesRequest.h"
@@ -339,12 +338,7 @@ protected:
             ::unsetenv("XDG_RUNTIME_DIR");
         }
     }
-    std::string readPage() const {
-        std::ifstream in(pagePath, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string readPage() const { return fileBytes(pagePath); }
     void expectRefused() {
         c("CapabilityButton").userClick();
         ASSERT_EQ(messages().size(), 1u);

@@ -17,8 +17,10 @@
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestDesktop.h"
 #include "tests/support/XmlCheck.h"
+#include "wizard/AboutForm.h"
 #include "wizard/ArcGISConverterStep1Form.h"
 #include "wizard/ArcGisConverterStep6Form.h"
+#include "wizard/WizardPage.h"
 
 namespace qv::test {
 
@@ -76,6 +78,13 @@ protected:
     ArcGISConverterStep1Form& page1() { return context.form<ArcGISConverterStep1Form>(); }
     ArcGisConverterStep6Form& page6() { return context.form<ArcGisConverterStep6Form>(); }
     forms::Control& p1(const char* name) { return page1()[name]; }
+    forms::Control& on(int page, const char* control) { return wizardPage(context, page)[control]; }
+    // The welcome box shown, then Continue: page 1 opens as the user reaches it.
+    void continueFromWelcomeBox() {
+        auto& about = context.form<AboutForm>();
+        about.Frame().setVisible(true);
+        about["ContinueButton"].userClick();
+    }
 
     std::vector<std::string> messages() const {
         std::vector<std::string> out;

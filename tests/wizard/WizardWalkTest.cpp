@@ -27,13 +27,7 @@ class WizardWalk : public WizardFixture {
 protected:
     void SetUp() override { buildMap(); }
 
-    void continueFromWelcomeBox() {
-        auto& about = context.form<AboutForm>();
-        about.Frame().setVisible(true);
-        about["ContinueButton"].userClick();
-    }
     WizardPage& page(int number) { return wizardPage(context, number); }
-    forms::Control& on(int number, const char* control) { return page(number)[control]; }
     // From page 1, Next until page `number` is shown.
     void nextTo(int number) {
         for (int p = 1; p < number; ++p) {
