@@ -56,7 +56,15 @@ void makeFolders(const std::string& folder, mode_t mode) {
         return;
     }
     makeFolders(parentOf(folder), mode);
-    if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) {
+    if (mkdir(folder.c_str(), mode) != 0) {
+        if (errno == EEXIST) {
+            return;
+        }
+        throw failure("Cannot create the folder of the command registry", folder, errno);
+    }
+    // mkdir filters the mode through the umask: a strict one would close a system store's
+    // folders to the other users, whose command hosts must read it.
+    if (chmod(folder.c_str(), mode) != 0) {
         throw failure("Cannot create the folder of the command registry", folder, errno);
     }
 }

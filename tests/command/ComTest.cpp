@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -210,7 +211,9 @@ TEST(RegistrationStore, SystemScopeWritesAStoreThatEveryUserCanRead) {
     const std::string path = temp / "xdg/quarvel/commands.conf";
     RegistrationStore store(path, com::StoreScope::System);
     const Registration a{ClassA, "Quarvel.QuarvelConverter", "/l.so", "Cat", "What it does"};
+    const mode_t callersMask = ::umask(077);  // a strict caller must not close it to others
     store.add(a);
+    ::umask(callersMask);
     using fs::perms;
     const perms readable =
         perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
