@@ -1,6 +1,7 @@
 #include "core/GeometryText.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -82,12 +83,50 @@ void writeDigitsBackwards(char* end, Unsigned magnitude) {
     }
 }
 
+// "0000" to "9999", each as the four characters of a word in memory order (little-endian).
+// Coordinates mostly have four or five digits: a lookup writes four of them at once.
+constexpr auto FourDigits = [] {
+    std::array<std::uint32_t, 10000> table{};
+    for (std::uint32_t n = 0; n < 10000; ++n) {
+        const std::uint32_t digits[] = {n / 1000, n / 100 % 10, n / 10 % 10, n % 10};
+        std::uint32_t word = 0;
+        for (int i = 0; i < 4; ++i) {
+            word |= ('0' + digits[i]) << (8 * i);
+        }
+        table[n] = word;
+    }
+    return table;
+}();
+
+// Writes a number below 10^4 in one four-byte store, with no branch on its length (neighbouring
+// coordinates often differ in length, which a loop over digits mispredicts), and returns its
+// end. The bytes beyond the end may be overwritten.
+inline char* writeUpToFourDigits(char* to, std::uint32_t n) {
+    const int length = 1 + (n >= 10) + (n >= 100) + (n >= 1000);
+    const std::uint32_t word = FourDigits[n] >> (8 * (4 - length));
+    std::memcpy(to, &word, sizeof word);
+    return to + length;
+}
+
 // Writes a whole number below 1E+15 in magnitude: millions of coordinates go through here.
+// `to` has room for 24 characters; what follows the number in them may be overwritten.
 char* writeWholeNumber(char* to, std::int64_t value) {
     std::uint64_t magnitude = static_cast<std::uint64_t>(value);
     if (value < 0) {
         *to++ = '-';
         magnitude = 0 - magnitude;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        if (magnitude < 100000000) {  // the usual case: by table, four digits at a time
+            const auto low = static_cast<std::uint32_t>(magnitude % 10000);
+            const auto high = static_cast<std::uint32_t>(magnitude / 10000);
+            if (high == 0) {
+                return writeUpToFourDigits(to, low);
+            }
+            to = writeUpToFourDigits(to, high);
+            std::memcpy(to, &FourDigits[low], 4);
+            return to + 4;
+        }
     }
     // Number of digits from the bit width: log10(2) is about 1233 / 4096.
     static constexpr std::uint64_t Powers[] = {1,

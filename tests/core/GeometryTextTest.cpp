@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "core/GeometryText.h"
 #include "core/NumberText.h"
@@ -105,6 +107,22 @@ TEST_F(GeometryTextTest, CoordinatesAreFlooredAndWrittenLikeTheGeneralRule) {
                   "<c>" + expected + "," + expected + "</c>")
             << v;
     }
+}
+
+TEST_F(GeometryTextTest, EveryDigitCountSideBySideInOneRing) {
+    // Around each power of ten, both signs, one vertex after another: every length of the
+    // fast path, and no coordinate spilling into its neighbour's characters.
+    std::vector<Point> path;
+    std::string expected = "<c>";
+    for (std::int64_t power = 1; power < 1000000000000000; power *= 10) {
+        for (const std::int64_t v : {power - 1, power, -power, 1 - power}) {
+            const auto d = static_cast<double>(v);
+            path.push_back({d, -d});
+            expected += (path.size() > 1 ? " " : "") + std::to_string(v) + "," +
+                        std::to_string(v == 0 ? 0 : -v);
+        }
+    }
+    EXPECT_EQ(coords(fake::polyline({path}), "polyline"), expected + "</c>");
 }
 
 TEST_F(GeometryTextTest, ProjectionOnlyWhenNamesDifferAndNeitherIsUnknown) {
