@@ -95,9 +95,12 @@ void QgisSpatialReference::project(const SpatialReference& target, std::span<Poi
     x_.resize(n);
     y_.resize(n);
     z_.fill(0.0, n);
-    for (int i = 0; i < n; ++i) {
-        x_[i] = points[static_cast<std::size_t>(i)].X;
-        y_[i] = points[static_cast<std::size_t>(i)].Y;
+    // Raw pointers: QVector's operator[] checks for sharing on every call.
+    double* const toX = x_.data();
+    double* const toY = y_.data();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        toX[i] = points[i].X;
+        toY[i] = points[i].Y;
     }
     try {
         cached_.transformInPlace(x_, y_, z_);
@@ -105,13 +108,15 @@ void QgisSpatialReference::project(const SpatialReference& target, std::span<Poi
         throw HostError("Cannot project from " + name_ + " into " + other->name_ + ": " +
                         toUtf8(e.what()));
     }
-    for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(x_[i]) || !std::isfinite(y_[i])) {
+    const double* const x = x_.constData();
+    const double* const y = y_.constData();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i])) {
             throw HostError("Cannot project a point from " + name_ + " into " + other->name_);
         }
     }
-    for (int i = 0; i < n; ++i) {
-        points[static_cast<std::size_t>(i)] = Point{x_[i], y_[i]};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i] = Point{x[i], y[i]};
     }
 }
 
