@@ -67,12 +67,4 @@ std::vector<MapLayerEntry> layersOfKind(const host::Map& map, LayerKind kind) {
     return entries;
 }
 
-std::vector<std::string> layerNamesOfKind(const host::Map& map, LayerKind kind) {
-    std::vector<std::string> names;
-    for (auto& entry : layersOfKind(map, kind)) {
-        names.push_back(std::move(entry.name));
-    }
-    return names;
-}
-
 }  // namespace qv

@@ -30,8 +30,6 @@ struct MapLayerEntry {
 // The map's top-level layers of that kind, in map order, duplicate names included. A layer
 // that cannot be inspected, named or identified is left out and the walk goes on.
 std::vector<MapLayerEntry> layersOfKind(const host::Map& map, LayerKind kind);
-// Their names alone.
-std::vector<std::string> layerNamesOfKind(const host::Map& map, LayerKind kind);
 
 // The opacity list "0", "0.1", ..., "1".
 inline const std::array<std::string, 11>& opacityTexts() {

@@ -7,10 +7,21 @@
 // is gone.
 
 #include <string>
+#include <vector>
 
 #include "core/ConverterContext.h"
+#include "core/LayerKinds.h"
 
 namespace qv::testing {
+
+// The names of the map's layers of that kind, as the pages list them.
+inline std::vector<std::string> layerNamesOfKind(const host::Map& map, LayerKind kind) {
+    std::vector<std::string> names;
+    for (auto& entry : layersOfKind(map, kind)) {
+        names.push_back(std::move(entry.name));
+    }
+    return names;
+}
 
 inline void chooseLayerByName(const host::Map& map, const std::string& name, std::string& id) {
     if (!id.empty() || name.empty()) {

@@ -7,6 +7,7 @@
 #include "core/ConverterContext.h"
 #include "core/Inventory.h"
 #include "core/LayerKinds.h"
+#include "tests/support/ChosenLayers.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestDesktop.h"
 #include "wizard/ArcGisConverterStep2Form.h"
@@ -18,6 +19,7 @@
 namespace qv {
 namespace {
 
+using qv::testing::layerNamesOfKind;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
