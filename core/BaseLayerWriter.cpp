@@ -117,7 +117,7 @@ private:
 void writeBaseLayer(WriterFrame& w) {
     ArcGISVariables& v = w.vars();
     const Step1Data& base = v.BaseLayer;
-    RequireExportFrame(v);
+    RequireExportFrame(v, base.LayerId, base.LayerName);
     w.createFile("a.xml");
     w.writeLine("<rs>");
 
@@ -191,7 +191,7 @@ void writeAttributeGroups(WriterFrame& w) {
     if (groupCount <= 0) {
         return;
     }
-    RequireExportFrame(v);
+    RequireExportFrame(v, base.LayerId, base.LayerName);
     w.addStartLine();
     std::string value;
     for (int g = 0; g < groupCount; ++g) {

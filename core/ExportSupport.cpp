@@ -158,25 +158,61 @@ void RequireExportFrame(const ArcGISVariables& vars) {
     }
 }
 
-std::shared_ptr<host::Layer> FindChosenLayer(const ArcGISVariables& vars,
-                                             const std::string& layerId,
-                                             const std::string& layerName) {
+void RequireExportFrame(const ArcGISVariables& vars, const std::string& layerId,
+                        const std::string& layerName) {
+    if (vars.Export && !vars.Export->LayersXmlWritten) {
+        RequireChosenLayer(vars, layerId, layerName);
+    }
+    RequireExportFrame(vars);
+}
+
+namespace {
+
+// Whether a top-level layer (no group) of the map bears that name.
+bool topLevelLayerNamed(const host::Map& map, const std::string& name) {
+    const int count = map.layerCount();
+    for (int i = 0; i < count; ++i) {
+        std::shared_ptr<host::Layer> layer = map.layer(i);
+        if (layer && !layer->id().empty() && layer->name() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<host::Layer> RequireChosenLayer(const ArcGISVariables& vars,
+                                                const std::string& layerId,
+                                                const std::string& layerName) {
     if (!vars.FocusMap) {
         throw host::HostError("there is no focused map");
     }
-    if (layerId.empty() && layerName.empty()) {
+    // A page stores the layer's id with its name: a name alone identifies no chosen layer.
+    if (layerId.empty()) {
         throw ExportCause("No layer was chosen");
     }
-    std::shared_ptr<host::Layer> layer = FindStoredLayer(vars, layerId);
-    if (!layer) {
-        throw ExportCause("Layer \"" + layerName + "\" is no longer in the map");
+    if (std::shared_ptr<host::Layer> layer = FindLayerById(vars, layerId)) {
+        return layer;
     }
-    return layer;
+    const host::Map& map = *vars.FocusMap;
+    const std::string named = "Layer \"" + layerName + "\"";
+    if (map.holdsInGroup(layerId)) {
+        throw ExportCause(named +
+                          " is inside a layer group; only layers at the top of the layers panel "
+                          "can be exported");
+    }
+    if (topLevelLayerNamed(map, layerName)) {
+        // Another layer of that name (the same data added again) is not the chosen one.
+        throw ExportCause(named + " is no longer in the map; a new layer \"" + layerName +
+                          "\" must be chosen again on its page");
+    }
+    throw ExportCause(named + " is no longer in the map");
 }
 
 void FindFeatureLayer(ArcGISVariables& vars, const std::string& layerId,
                       const std::string& layerName) {
-    std::shared_ptr<host::Layer> layer = FindChosenLayer(vars, layerId, layerName);
+    std::shared_ptr<host::Layer> layer = RequireChosenLayer(vars, layerId, layerName);
     std::shared_ptr<host::FeatureLayer> featureLayer = layer->asFeatureLayer();
     if (!featureLayer) {
         throw host::HostError("layer " + layer->name() + " is no feature layer");

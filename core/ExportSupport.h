@@ -129,18 +129,24 @@ private:
 // this export's: a writer with files to write calls this first and takes its error path
 // instead of writing them.
 void RequireExportFrame(const ArcGISVariables& vars);
+// The same for a writer of one chosen layer (the base layer): when that layer is gone, which
+// is what made layers.xml fail, the writer gives the cause that layers.xml gave.
+void RequireExportFrame(const ArcGISVariables& vars, const std::string& layerId,
+                        const std::string& layerName);
 
 // Which features of the base layer give regions: a.xml's own test over a search of all its
 // features, in the coordinate frame already set. layers.xml keeps the result in the export's
 // state for its region count, a.xml and the "b" files.
 BaseRegionPlan DecideBaseRegions(ArcGISVariables& vars);
 
-// The chosen layer of a record, found again by its id (FindStoredLayer). Throws ExportCause,
-// naming the layer by `layerName`, when it is no longer in the map: the export never takes
+// The chosen layer of a record, found again by its id (FindLayerById). Throws ExportCause,
+// naming the layer by `layerName`, when the record holds no id (nothing was chosen) or the
+// layer is no top-level layer of the map any more: the cause tells a layer moved into a group
+// and a layer replaced by another of its name from one that is gone. The export never takes
 // another layer's data in its place.
-std::shared_ptr<host::Layer> FindChosenLayer(const ArcGISVariables& vars,
-                                             const std::string& layerId,
-                                             const std::string& layerName);
+std::shared_ptr<host::Layer> RequireChosenLayer(const ArcGISVariables& vars,
+                                                const std::string& layerId,
+                                                const std::string& layerName);
 // The chosen layer taken as a feature layer with its feature class: sets CurrentFeatureLayer,
 // CurrentFeatureClass and CurrentLayer. Throws ExportCause when the layer is gone, HostError
 // when it is no feature layer or has no feature class.

@@ -12,20 +12,16 @@
 
 namespace qv {
 
-// Index of the first top-level layer of FocusMap whose name equals `name` (case-sensitive);
-// 0 when none does. Not for finding a chosen layer again (FindStoredLayer does that by id):
-// names need not be unique, and 0 would put the map's first layer in place of one that is gone.
-std::int16_t FindLayerIndexByName(const ArcGISVariables& vars, const std::string& name);
-
 // Index of the first field whose display name equals `name` (case-sensitive); -1 when none
 // does; 0 when no field list is given.
 std::int16_t FindFieldIndexByName(const std::string& name, const host::LayerFields* fields);
 
 // The top-level layer of FocusMap whose host id is `layerId`, found whatever it is named now;
-// nullptr when no layer has that id (it was removed from the map), when nothing was chosen
-// (an empty id) or without a focused map. Never another layer in its place.
-std::shared_ptr<host::Layer> FindStoredLayer(const ArcGISVariables& vars,
-                                             const std::string& layerId);
+// nullptr when no layer has that id (it was removed from the map, or moved into a group),
+// when nothing was chosen (an empty id) or without a focused map. Never another layer in its
+// place. Every lookup of a chosen layer goes through here, where a lookup by name stood: the
+// first layer of that name would stand in for a layer renamed or gone.
+std::shared_ptr<host::Layer> FindLayerById(const ArcGISVariables& vars, const std::string& layerId);
 
 // layersOfKind over FocusMap; none without a focused map.
 std::vector<MapLayerEntry> FocusMapLayers(const ArcGISVariables& vars, LayerKind kind);

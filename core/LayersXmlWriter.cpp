@@ -148,8 +148,13 @@ public:
 private:
     void fixCoordinateFrame() {
         const Step6Data& options = vars_.ProjectOptions;
-        // FindChosenLayer has failed already when there is no focused map.
-        auto layer = FindChosenLayer(vars_, options.MapExtentLayerId, options.MapExtentLayer);
+        if (options.MapExtentLayerId.empty()) {
+            // Page 6 selects the base layer's row; no row is selected when the base layer had
+            // left the map before, and what became of it is the cause.
+            RequireChosenLayer(vars_, vars_.BaseLayer.LayerId, vars_.BaseLayer.LayerName);
+        }
+        // RequireChosenLayer has failed already when there is no focused map.
+        auto layer = RequireChosenLayer(vars_, options.MapExtentLayerId, options.MapExtentLayer);
         const auto& map = *vars_.FocusMap;
         vars_.CurrentFeatureLayer = layer->asFeatureLayer();
         if (!vars_.CurrentFeatureLayer) {
@@ -396,7 +401,7 @@ private:
     }
 
     void writeLocalImage(const std::string& imageName, const std::string& imageId) {
-        auto layer = FindChosenLayer(vars_, imageId, imageName);
+        auto layer = RequireChosenLayer(vars_, imageId, imageName);
         vars_.CurrentRasterLayer = layer->asRasterLayer();
         if (!vars_.CurrentRasterLayer) {
             throw host::HostError("the layer found for the image " + imageName +

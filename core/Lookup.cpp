@@ -2,20 +2,6 @@
 
 namespace qv {
 
-std::int16_t FindLayerIndexByName(const ArcGISVariables& vars, const std::string& name) {
-    if (!vars.FocusMap) {
-        throw host::HostError("no focused map");
-    }
-    const host::Map& map = *vars.FocusMap;
-    const int count = map.layerCount();
-    for (int i = 0; i < count; ++i) {
-        if (map.layer(i)->name() == name) {
-            return static_cast<std::int16_t>(i);
-        }
-    }
-    return 0;
-}
-
 std::int16_t FindFieldIndexByName(const std::string& name, const host::LayerFields* fields) {
     if (fields == nullptr) {
         return 0;
@@ -29,8 +15,7 @@ std::int16_t FindFieldIndexByName(const std::string& name, const host::LayerFiel
     return -1;
 }
 
-std::shared_ptr<host::Layer> FindStoredLayer(const ArcGISVariables& vars,
-                                             const std::string& layerId) {
+std::shared_ptr<host::Layer> FindLayerById(const ArcGISVariables& vars, const std::string& layerId) {
     if (!vars.FocusMap || layerId.empty()) {
         return nullptr;
     }

@@ -87,7 +87,7 @@ void LoadBaseLayer(ConverterContext& context) {
         vars.BaseLayer.RegionCount = 0;
         try {
             // A layer gone from the map has no fields and no features to read.
-            vars.CurrentLayer = FindStoredLayer(vars, vars.BaseLayer.LayerId);
+            vars.CurrentLayer = FindLayerById(vars, vars.BaseLayer.LayerId);
             if (vars.CurrentLayer) {
                 vars.CurrentLayerFields = vars.CurrentLayer->asLayerFields();
                 if (vars.CurrentLayerFields) {

@@ -77,7 +77,7 @@ private:
     // The selected service and component, nullptr when none is selected.
     ImageService* selectedService();
     ServerComponent* selectedComponent();
-    // The polygon field lists refilled from the named layer.
+    // The polygon field lists refilled from the layer of that id.
     void fillPolygonFieldLists(const std::string& layerId);
     // The host, service, layers and legend boxes emptied.
     void clearComponentTexts();

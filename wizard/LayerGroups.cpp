@@ -78,7 +78,7 @@ GroupPageRules pointPageRules() {
 std::optional<std::vector<std::string>> offeredFieldNames(const ArcGISVariables& vars,
                                                           const std::string& layerId) {
     try {
-        auto layer = FindStoredLayer(vars, layerId);
+        auto layer = FindLayerById(vars, layerId);
         auto fields = layer ? layer->asLayerFields() : nullptr;
         if (!fields) {
             return std::nullopt;
@@ -98,7 +98,7 @@ std::optional<std::vector<std::string>> offeredFieldNames(const ArcGISVariables&
 std::shared_ptr<host::Symbol> firstFeatureSymbol(const ArcGISVariables& vars,
                                                  const std::string& layerId) {
     try {
-        auto layer = FindStoredLayer(vars, layerId);
+        auto layer = FindLayerById(vars, layerId);
         auto rendered = layer ? layer->asRenderedFeatureLayer() : nullptr;
         auto featureClass = rendered ? rendered->featureClass() : nullptr;
         if (!featureClass) {

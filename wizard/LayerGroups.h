@@ -44,7 +44,7 @@ void addGroupControls(forms::Form& page, const char* frame, const char* newGroup
 inline constexpr const char* NotDefinedEntry = "-not defined-";
 
 // The display names of the fields a chosen map layer offers (field index 2 on), the layer
-// found by its id (FindStoredLayer); nothing when it offers no field list, cannot be read or
+// found by its id (FindLayerById); nothing when it offers no field list, cannot be read or
 // is no longer in the map.
 std::optional<std::vector<std::string>> offeredFieldNames(const ArcGISVariables& vars,
                                                           const std::string& layerId);

@@ -250,6 +250,8 @@ public:
     virtual ~Map() = default;
     virtual int layerCount() const = 0;
     virtual std::shared_ptr<Layer> layer(int index) const = 0;  // 0 .. count - 1
+    // Whether the layer of that id is in the map inside a group, where layer() never reaches it.
+    virtual bool holdsInGroup(const std::string& layerId) const = 0;
     virtual std::shared_ptr<SpatialReference> spatialReference() const = 0;
 };
 

@@ -115,6 +115,12 @@ public:
         return wrapNode(project_, children.at(index));
     }
 
+    bool holdsInGroup(const std::string& layerId) const override {
+        const QgsLayerTree* root = project_->get().layerTreeRoot();
+        QgsLayerTreeLayer* found = root->findLayer(QString::fromStdString(layerId));
+        return found != nullptr && found->parent() != root;
+    }
+
     std::shared_ptr<SpatialReference> spatialReference() const override {
         QgsProject& project = project_->get();
         return std::make_shared<QgisSpatialReference>(project.crs(), project.transformContext());

@@ -156,23 +156,15 @@ TEST(ConverterContext, FormsAreCreatedOnFirstUseAndUnloadDiscardsThem) {
     EXPECT_EQ(context.form<PlainForm>()["Box"].text(), "");  // design-time state again
 }
 
-TEST(FindByName, LayersAndFieldsAreFoundByExactName) {
-    auto map = std::make_shared<fake::Map>();
-    map->addLayer("Roads", host::ShapePolyline);
-    map->addLayer("Lakes");
-    map->addLayer("Roads").field("NAME").field("name");
-    ArcGISVariables v;
-    v.FocusMap = map;
+TEST(FindFieldIndexByName, FieldsAreFoundByExactDisplayName) {
+    fake::Map map;
+    map.addLayer("Roads").field("NAME").field("name");
 
     struct Case {
         std::string name;
         int expected;
     };
-    for (const Case& c : {Case{"Roads", 0}, Case{"Lakes", 1}, Case{"lakes", 0}, Case{"", 0}}) {
-        EXPECT_EQ(FindLayerIndexByName(v, c.name), c.expected) << c.name;
-    }
-
-    auto fields = map->layer(2)->asLayerFields();
+    auto fields = map.layer(0)->asLayerFields();
     for (const Case& c :
          {Case{"FID", 0}, Case{"Shape", 1}, Case{"NAME", 2}, Case{"name", 3}, Case{"Name", -1}}) {
         EXPECT_EQ(FindFieldIndexByName(c.name, fields.get()), c.expected) << c.name;

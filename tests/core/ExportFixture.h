@@ -7,9 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "platform/desktop/HeadlessDesktop.h"
 #include "tests/support/ChosenLayers.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/XmlCheck.h"
 
 namespace qv::testing {
@@ -43,24 +42,10 @@ protected:
 
     // The lines of a written file; every line must end in CR LF.
     std::vector<std::string> lines(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        EXPECT_TRUE(in.good()) << name << " was not written";
-        std::stringstream all;
-        all << in.rdbuf();
-        const std::string text = all.str();
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            const std::size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) {
-                ADD_FAILURE() << name << ": last line without CR LF";
-                out.push_back(text.substr(start));
-                break;
-            }
-            out.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        return out;
+        EXPECT_TRUE(exists(name)) << name << " was not written";
+        const std::string text = test::fileBytes(path(name));
+        EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << name << ": last line without CR LF";
+        return test::crlfLines(text);
     }
 
     ConvertionLogForm& logForm() { return context.form<ConvertionLogForm>(); }

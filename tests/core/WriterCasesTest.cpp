@@ -55,13 +55,16 @@ TEST_F(WriterCasesTest, SkipLinesNameTheKindAndTheFileOfEveryLayerKind) {
         void (*writer)(ConverterContext&);
         std::string skipLine;
         std::string file;
+        std::string closingLine;
     };
     const Case cases[] = {
         {WriteBackgroundPolygonsXml,
-         "Error converting background polygon Fen &amp; Bog in d0.xml. Skipping...", "d0.xml"},
+         "Error converting background polygon Fen &amp; Bog in d0.xml. Skipping...", "d0.xml",
+         "</ls>"},
         {WriteAreaLayersXml, "Error converting area feature Fen &amp; Bog in r3.xml. Skipping...",
-         "r3.xml"},
-        {WritePointLayersXml, "Error converting point Dry in p2.xml. Skipping...", "p2.xml"},
+         "r3.xml", "</ls>"},
+        {WritePointLayersXml, "Error converting point Dry in p2.xml. Skipping...", "p2.xml",
+         "</ps>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -74,7 +77,7 @@ TEST_F(WriterCasesTest, SkipLinesNameTheKindAndTheFileOfEveryLayerKind) {
             shown[1].ends_with("... completed. Please wait for remaining layers to convert."))
             << shown[1];
         const Lines written = lines(c.file);
-        EXPECT_EQ(written.back().substr(0, 2), "</");  // closed, with the feature left out
+        EXPECT_EQ(written.back(), c.closingLine);  // closed, with the feature left out
     }
 }
 

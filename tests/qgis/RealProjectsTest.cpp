@@ -24,6 +24,7 @@
 #include "qgis/host/QgisInternal.h"
 #include "tests/qgis/QgisFixture.h"
 #include "tests/support/ChosenLayers.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestDesktop.h"
 
 namespace qv::testing {
@@ -41,15 +42,7 @@ protected:
         context.vars.ProjectOptions.ProjectFolder = path("out-" + layerName + "/");
         QDir().mkpath(QString::fromStdString(path("out-" + layerName)));
         WriteAttributeGroupsXml(chosen(context));
-        std::ifstream in(path("out-" + layerName + "/b0.xml"), std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            lines.push_back(line);
-        }
-        return lines;
+        return test::crlfLines(test::fileBytes(path("out-" + layerName + "/b0.xml")));
     }
 
     std::vector<std::string> displayNames(const std::string& layerName) {

@@ -3,8 +3,9 @@
 // Writer tests fill the page records by hand, naming the layers as a user picks them from a
 // map whose names are unique. The export finds a chosen layer by its host id, so this gives
 // every record that names a layer without an id the id of the first layer of that name, as
-// the pages would have stored it. A name that no layer bears keeps an empty id: a layer that
-// is gone.
+// the pages would have stored it. A name that no layer bears gets an id that no layer has: a
+// layer chosen once and gone since. A record without a name keeps its empty id: nothing was
+// chosen.
 
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ inline void chooseLayerByName(const host::Map& map, const std::string& name, std
             return;
         }
     }
+    id = "removed layer " + name;
 }
 
 template <class Layers>

@@ -243,6 +243,7 @@ struct Layer::Data {
     std::vector<FeatureData> features;
     std::int32_t generatedCount = -1;
     std::function<FeatureData(std::int32_t)> generate;
+    std::vector<std::shared_ptr<Layer>> members;  // of a group
 
     std::int32_t count() const {
         return generatedCount >= 0 ? generatedCount : static_cast<std::int32_t>(features.size());
@@ -579,6 +580,10 @@ Layer& Map::addLayer(std::string name, int shapeType) {
 void Map::removeLayer(int index) {
     layers_.erase(layers_.begin() + index);
 }
+void Map::moveIntoGroup(int index, Layer& group) {
+    group.data()->members.push_back(layers_.at(static_cast<std::size_t>(index)));
+    removeLayer(index);
+}
 Layer& Map::addRaster(std::string name, std::string path) {
     return addLayer(std::move(name)).rasterLayer(std::move(path));
 }
@@ -596,6 +601,18 @@ std::shared_ptr<host::Layer> Map::layer(int index) const {
         throw HostError("no layer at index " + std::to_string(index));
     }
     return layers_[index];
+}
+
+bool Map::holdsInGroup(const std::string& layerId) const {
+    failures_->check("Map.holdsInGroup");
+    for (const auto& layer : layers_) {
+        for (const auto& member : layer->data()->members) {
+            if (member->data()->id == layerId) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 std::shared_ptr<host::SpatialReference> Map::spatialReference() const {

@@ -39,7 +39,8 @@ using host::Value;
 // "FeatureClass.featureCount", "FeatureClass.search", "FeatureCursor.next", "Feature.shape",
 // "Feature.value", "LayerFields.fieldCount", "LayerFields.field", "Geometry.partCount",
 // "Geometry.readPart", "Geometry.centroid", "Renderer.symbolForFeature",
-// "SpatialReference.name", "SpatialReference.project", "Map.layer", "Map.spatialReference".
+// "SpatialReference.name", "SpatialReference.project", "Map.layer", "Map.holdsInGroup",
+// "Map.spatialReference".
 class Failures {
 public:
     void failOn(std::string call, std::string layerName = {}, int after = 0);
@@ -203,12 +204,16 @@ public:
     Layer& addGroup(std::string name);
     // Takes the top-level layer at the index out of the map.
     void removeLayer(int index);
+    // Moves the top-level layer at the index into `group` (a top-level group of this map),
+    // as a user drags it there in the host: it keeps its id.
+    void moveIntoGroup(int index, Layer& group);
     void setSpatialReference(std::shared_ptr<host::SpatialReference> ref) { ref_ = ref; }
     Failures& failures() { return *failures_; }
     const std::shared_ptr<Failures>& failuresPtr() const { return failures_; }
 
     int layerCount() const override;
     std::shared_ptr<host::Layer> layer(int index) const override;
+    bool holdsInGroup(const std::string& layerId) const override;
     std::shared_ptr<host::SpatialReference> spatialReference() const override;
 
 private:

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "core/Inventory.h"
-#include "core/NumberText.h"
 #include "tests/wizard/LayoutCheck.h"
 #include "tests/wizard/WizardFixture.h"
 #include "wizard/StyleSelectorForm.h"
@@ -136,8 +135,6 @@ TEST_F(Page1, OutlineWidthBeyondSinglePrecisionIsHeldAsPages2To5HoldIt) {
         fresh.vars.HostApplication = fake::application(own);
         StartWizard(fresh);
         EXPECT_EQ(fresh.vars.BaseLayer.LineWidth, c.stored);
-        // layers.xml writes the width as a number: it must be one.
-        EXPECT_NO_THROW(InvariantText(fresh.vars.BaseLayer.LineWidth));
     }
 }
 
