@@ -15,7 +15,8 @@ std::int16_t FindFieldIndexByName(const std::string& name, const host::LayerFiel
     return -1;
 }
 
-std::shared_ptr<host::Layer> FindLayerById(const ArcGISVariables& vars, const std::string& layerId) {
+std::shared_ptr<host::Layer> FindLayerById(const ArcGISVariables& vars,
+                                           const std::string& layerId) {
     if (!vars.FocusMap || layerId.empty()) {
         return nullptr;
     }

@@ -558,6 +558,9 @@ TEST_F(LayersXmlTest, FailuresTakeTheErrorPath) {
              t.vars().FocusMap = t.map;
          },
          2, "Layer \"Regions\" is no longer in the map"},
+        {"no extent layer chosen, the base layer in the map",
+         [](LayersXmlTest& t) { t.vars().ProjectOptions.MapExtentLayer.clear(); }, 2,
+         "No layer was chosen"},
         {"extent layer is a raster layer",
          [](LayersXmlTest& t) { t.vars().ProjectOptions.MapExtentLayer = "Ortho"; }, 2},
         {"extent layer gone, no other layer taken in its place",

@@ -16,15 +16,15 @@ using Lines = std::vector<std::string>;
 
 const std::vector<host::Point> Square = {{10, 20}, {35, 20}, {35, 41}, {10, 41}, {10, 20}};
 
-// Every writer but layers.xml, with records that all name the layer "L".
-void useLayerEverywhere(ArcGISVariables& v) {
-    v.BaseLayer.LayerName = "L";
+// Every writer but layers.xml, with records that all name the layer `name` ("": none).
+void useLayerEverywhere(ArcGISVariables& v, const std::string& name = "L") {
+    v.BaseLayer.LayerName = name;
     v.BaseLayer.NameField = "NAME";
     v.BaseLayer.AttributeGroups = {{"G", {"NAME"}}};
-    v.Background.Polygons = {{.LayerName = "L", .NameField = "NAME"}};
-    v.AreaLayers.Groups = {{"Foreground", {{.LayerName = "L", .NameField = "NAME"}}}};
-    v.LineLayers.Groups = {{"Foreground", {{.LayerName = "L", .NameField = "NAME"}}}};
-    v.PointLayers.Groups = {{"Foreground", {{.LayerName = "L", .NameField = "NAME"}}}};
+    v.Background.Polygons = {{.LayerName = name, .NameField = "NAME"}};
+    v.AreaLayers.Groups = {{"Foreground", {{.LayerName = name, .NameField = "NAME"}}}};
+    v.LineLayers.Groups = {{"Foreground", {{.LayerName = name, .NameField = "NAME"}}}};
+    v.PointLayers.Groups = {{"Foreground", {{.LayerName = name, .NameField = "NAME"}}}};
 }
 
 struct WriterCase {
@@ -192,6 +192,49 @@ TEST_F(WriterFrameTest, ChosenLayerIsFoundRenamedAndNeverReplacedWhenGone) {
         }
     }
     EXPECT_TRUE(desktop->events(desktop::RecordedEvent::Kind::MessageBox).empty());
+}
+
+// The cause under each writer's error line says what became of the chosen layer.
+TEST_F(WriterFrameTest, TheCauseSaysWhatBecameOfTheChosenLayer) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
+    const struct {
+        const char* what;
+        std::function<void(fake::Map&)> change;  // nullptr: no layer is chosen at all
+        std::string cause;
+    } cases[] = {
+        {"nothing chosen", nullptr, "No layer was chosen"},
+        {"moved into a group", [](fake::Map& m) { m.moveIntoGroup(1, m.addGroup("Admin")); },
+         "Layer \"L\" is inside a layer group; only layers at the top of the layers panel can be "
+         "exported"},
+        {"removed, and another layer of its name added",
+         [](fake::Map& m) {
+             m.removeLayer(1);
+             m.addLayer("L").field("NAME").feature(fake::polygon({Square}), {std::string("new")});
+         },
+         "Layer \"L\" is no longer in the map; a new layer \"L\" must be chosen again on its "
+         "page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        map = std::make_shared<fake::Map>(fake::sr("GCS_WGS_1984"));
+        map->addLayer("Lakes").field("NAME").feature(fake::polygon({Square}),
+                                                     {std::string("lake")});
+        map->addLayer("L").field("NAME").feature(fake::polygon({Square}), {std::string("x")});
+        context.vars.FocusMap = map;
+        useLayerEverywhere(context.vars, c.change ? "L" : "");
+        chosen(context);
+        if (c.change) {
+            c.change(*map);
+        }
+        for (const WriterCase& w : Writers) {
+            SCOPED_TRACE(w.name);
+            resetLog();
+            w.write(context);
+            Lines expected = startThen(w, w.errorLine);
+            expected.push_back(c.cause);
+            EXPECT_EQ(log(), expected);
+        }
+    }
 }
 
 TEST(OutputPath, FolderGetsItsSeparatorOnce) {

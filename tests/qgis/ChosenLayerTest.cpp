@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <qgslayertree.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -77,6 +78,23 @@ protected:
     }
 
     std::vector<std::string> log() { return context->form<ConvertionLogForm>().ListBox().items(); }
+    // The writers' lines of the log: those between its dated start and end lines.
+    std::vector<std::string> writerLines() {
+        const std::vector<std::string> lines = log();
+        const auto starts = [](std::string_view text) {
+            return [text](const std::string& line) { return line.starts_with(text); };
+        };
+        auto begin = std::find_if(lines.begin(), lines.end(), starts("Conversion started "));
+        auto end = std::find_if(begin, lines.end(), starts("Conversion completed "));
+        if (begin == lines.end() || end == lines.end()) {
+            ADD_FAILURE() << "no conversion in the log: " << ::testing::PrintToString(lines);
+            return lines;
+        }
+        while (end != begin && (end - 1)->empty()) {
+            --end;
+        }
+        return {begin + 1, end};
+    }
     std::string file(const std::string& name) { return test::fileBytes(path("out/" + name)); }
     void expectNoError() {
         for (const std::string& line : log()) {
@@ -146,6 +164,7 @@ TEST_F(ChosenLayer, AnImageNamedLikeAVectorLayerIsTheRaster) {
 }
 
 // Districts, the second layer, is the base layer; Lakes, the first, must never stand in.
+// SetUp ends on page 2; toPage6() adds Parks as an area layer and goes on to page 6.
 class ChosenThenChangedInQgis : public ChosenLayer {
 protected:
     void SetUp() override {
@@ -157,18 +176,46 @@ protected:
         parks = addNamed("Parks", "parks", squares({"NAME:string", "AREA:integer"}, {{"park", 3}}));
         StartWizard(*context);
         chooseBaseLayer(1);
+    }
+    void toPage6() {
         next(2);
-        on(3, "AvailableListBox").userSelectRow(2);  // Parks
+        auto& available = on(3, "AvailableListBox");
+        const auto rows = available.items();
+        available.userSelectRow(
+            static_cast<int>(std::find(rows.begin(), rows.end(), "Parks") - rows.begin()));
         on(3, "AddLayerButton").userClick();
         next(3);
         next(4);
         next(5);
     }
+    // Drags the layer into a new top-level group, as a user does in the layers panel.
+    void moveIntoGroup(QgsMapLayer* layer) {
+        QgsLayerTree* root = project().layerTreeRoot();
+        QgsLayerTreeLayer* node = root->findLayer(layer->id());
+        root->addGroup(QStringLiteral("Admin"))->addChildNode(node->clone());
+        root->removeChildNode(node);
+    }
     QgsVectorLayer* districts = nullptr;
     QgsVectorLayer* parks = nullptr;
 };
 
+// The log lines of the export's writers as Finish leaves them.
+const std::string LayersXmlStart = "Writing layers.xml file ... ";
+const std::string LayersXmlCompleted =
+    "Writing layers.xml file ... completed. Please wait as map layers are converted to XML.";
+const std::string LayersXmlError = "Error writing layers.xml file!";
+const std::string BaseCompleted =
+    "Writing base thematic layer ... completed. Please wait for remaining layers to convert. ";
+const std::string AttributesCompleted =
+    "Writing base thematic layer attributes ... completed. Please wait for remaining layers to "
+    "convert.";
+const std::string BaseError = "Error writing base thematic layer XML file!";
+const std::string AttributesError = "Error writing base thematic layer attribute XML files!";
+const std::string AreaStart = "Writing area layers ...";
+const std::string AreaError = "Error writing area layer XML files!";
+
 TEST_F(ChosenThenChangedInQgis, ARenamedBaseLayerIsStillTheOneWritten) {
+    toPage6();
     districts->setName(QStringLiteral("Bezirke"));
     parks->setName(QStringLiteral("Lakes"));
     finish();
@@ -185,28 +232,64 @@ TEST_F(ChosenThenChangedInQgis, ARenamedBaseLayerIsStillTheOneWritten) {
 
 TEST_F(ChosenThenChangedInQgis, RemovedLayersTakeTheErrorPathWithTheirCause) {
     allowUnfinishedXml();  // layers.xml stops where its error path took it
+    toPage6();
     project().removeMapLayer(districts->id());
     project().removeMapLayer(parks->id());
     finish();
 
-    const auto lines = log();
-    const auto follows = [&](const std::string& error, const std::string& cause) {
-        const auto it = std::find(lines.begin(), lines.end(), error);
-        return it != lines.end() && it + 1 != lines.end() && *(it + 1) == cause;
-    };
-    const std::string districtsGone = "Layer \"Districts\" is no longer in the map";
-    EXPECT_TRUE(follows("Error writing layers.xml file!", districtsGone))
-        << ::testing::PrintToString(lines);
     // layers.xml failed, so the writers after it write nothing in a frame it never set: each
-    // says so with its own error line, and no other layer's data stands in for the gone ones.
-    for (const char* error : {"Error writing base thematic layer XML file!",
-                              "Error writing base thematic layer attribute XML files!",
-                              "Error writing area layer XML files!"}) {
-        EXPECT_NE(std::find(lines.begin(), lines.end(), error), lines.end()) << error;
-    }
+    // says so with its own error line, the base writers with the cause, and no other layer's
+    // data stands in for the gone ones.
+    const std::string gone = "Layer \"Districts\" is no longer in the map";
+    EXPECT_THAT(writerLines(), ElementsAre(LayersXmlStart, LayersXmlError, gone, BaseError, gone,
+                                           AttributesError, gone, AreaError));
     for (const char* name : {"a.xml", "b0.xml", "fr0.xml"}) {
         EXPECT_FALSE(std::filesystem::exists(path("out/") + name)) << name;
     }
+}
+
+// Page 6 offers only the layers in the map when it is first shown: without the base layer no
+// extent row is selected, and the log names the base layer, not an extent never chosen.
+TEST_F(ChosenThenChangedInQgis, ABaseLayerRemovedBeforePageSixIsNamedAsGone) {
+    allowUnfinishedXml();
+    project().removeMapLayer(districts->id());
+    toPage6();
+    ASSERT_EQ(on(6, "MapExtentComboBox").listIndex(), -1);
+    finish();
+
+    const std::string gone = "Layer \"Districts\" is no longer in the map";
+    EXPECT_THAT(writerLines(), ElementsAre(LayersXmlStart, LayersXmlError, gone, BaseError, gone,
+                                           AttributesError, gone, AreaError));
+}
+
+TEST_F(ChosenThenChangedInQgis, ABaseLayerMovedIntoAGroupIsSaidToBeInsideIt) {
+    allowUnfinishedXml();
+    toPage6();
+    moveIntoGroup(districts);
+    finish();
+
+    const std::string inGroup =
+        "Layer \"Districts\" is inside a layer group; only layers at the top of the layers panel "
+        "can be exported";
+    EXPECT_THAT(writerLines(), ElementsAre(LayersXmlStart, LayersXmlError, inGroup, BaseError,
+                                           inGroup, AttributesError, inGroup, AreaError));
+}
+
+// The same data added again is a layer of its own: the export writes every other file and
+// says which page to choose it on again.
+TEST_F(ChosenThenChangedInQgis, AnAreaLayerRemovedAndAddedAgainMustBeChosenAgain) {
+    allowUnfinishedXml();  // fr0.xml stops after its first element
+    toPage6();
+    project().removeMapLayer(parks->id());
+    addNamed("Parks", "parks-again", squares({"NAME:string", "AREA:integer"}, {{"park", 3}}));
+    finish();
+
+    EXPECT_THAT(
+        writerLines(),
+        ElementsAre(LayersXmlCompleted, BaseCompleted, AttributesCompleted, AreaStart, AreaError,
+                    "Layer \"Parks\" is no longer in the map; a new layer \"Parks\" must "
+                    "be chosen again on its page"));
+    EXPECT_EQ(file("fr0.xml").find("park"), std::string::npos);
 }
 
 }  // namespace
