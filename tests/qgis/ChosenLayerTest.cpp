@@ -276,7 +276,7 @@ TEST_F(ChosenThenChangedInQgis, ABaseLayerMovedIntoAGroupIsSaidToBeInsideIt) {
 }
 
 // The same data added again is a layer of its own: the export writes every other file and
-// says which page to choose it on again.
+// says that the layer must be chosen again.
 TEST_F(ChosenThenChangedInQgis, AnAreaLayerRemovedAndAddedAgainMustBeChosenAgain) {
     allowUnfinishedXml();  // fr0.xml stops after its first element
     toPage6();
