@@ -39,8 +39,8 @@ const host::Envelope& mapExtent(const ArcGISVariables& vars) {
 
 // The part of a region's line that its shape gives: label position and coordinate elements.
 // False when the feature gives no region: no shape or an empty one, no label point, or a
-// coordinate that is not finite. a.xml and the export's plan both ask this one question, so
-// the regions, their count in layers.xml and the values of the "b" files agree.
+// coordinate that is not finite or cannot be projected. a.xml and the export's plan both ask this
+// one question, so the regions, their count in layers.xml and the values of the "b" files agree.
 bool appendRegionShape(std::string& line, ArcGISVariables& v, CoordinateWriter& coords,
                        const std::shared_ptr<host::Geometry>& shape) {
     if (!shape || shape->isEmpty()) {
@@ -52,10 +52,13 @@ bool appendRegionShape(std::string& line, ArcGISVariables& v, CoordinateWriter& 
     if (!centre) {
         return false;
     }
-    const host::Point label = coords.toMap(*centre);
+    const std::optional<host::Point> label = coords.toMap(*centre);
+    if (!label) {
+        return false;
+    }
     const host::Envelope& extent = mapExtent(v);
-    const double x = RoundHalfEven((label.X - extent.XMin) * 100 / extent.Width(), 2);
-    const double y = RoundHalfEven((extent.YMax - label.Y) * 100 / extent.Height(), 2);
+    const double x = RoundHalfEven((label->X - extent.XMin) * 100 / extent.Width(), 2);
+    const double y = RoundHalfEven((extent.YMax - label->Y) * 100 / extent.Height(), 2);
     if (!std::isfinite(x) || !std::isfinite(y)) {
         return false;
     }
