@@ -39,8 +39,8 @@ const host::Envelope& mapExtent(const ArcGISVariables& vars) {
 
 // The part of a region's line that its shape gives: label position and coordinate elements.
 // False when the feature gives no region: no shape or an empty one, no label point, or a
-// coordinate that is not finite or cannot be projected. a.xml and the export's plan both ask this
-// one question, so the regions, their count in layers.xml and the values of the "b" files agree.
+// coordinate that is not finite. a.xml and the export's plan both ask this one question, so
+// the regions, their count in layers.xml and the values of the "b" files agree.
 bool appendRegionShape(std::string& line, ArcGISVariables& v, CoordinateWriter& coords,
                        const std::shared_ptr<host::Geometry>& shape) {
     if (!shape || shape->isEmpty()) {
@@ -54,7 +54,7 @@ bool appendRegionShape(std::string& line, ArcGISVariables& v, CoordinateWriter& 
     }
     const std::optional<host::Point> label = coords.toMap(*centre);
     if (!label) {
-        return false;
+        return false;  // outside the map system's domain, as a vertex may be (coords.append)
     }
     const host::Envelope& extent = mapExtent(v);
     const double x = RoundHalfEven((label->X - extent.XMin) * 100 / extent.Width(), 2);
