@@ -52,10 +52,13 @@ bool appendRegionShape(std::string& line, ArcGISVariables& v, CoordinateWriter& 
     if (!centre) {
         return false;
     }
-    const host::Point label = coords.toMap(*centre);
+    const std::optional<host::Point> label = coords.toMap(*centre);
+    if (!label) {
+        return false;  // outside the map system's domain, as a vertex may be (coords.append)
+    }
     const host::Envelope& extent = mapExtent(v);
-    const double x = RoundHalfEven((label.X - extent.XMin) * 100 / extent.Width(), 2);
-    const double y = RoundHalfEven((extent.YMax - label.Y) * 100 / extent.Height(), 2);
+    const double x = RoundHalfEven((label->X - extent.XMin) * 100 / extent.Width(), 2);
+    const double y = RoundHalfEven((extent.YMax - label->Y) * 100 / extent.Height(), 2);
     if (!std::isfinite(x) || !std::isfinite(y)) {
         return false;
     }

@@ -28,11 +28,17 @@ const host::SpatialReference& layerRef(const ArcGISVariables& vars) {
     return *vars.LayerSpatialRef;
 }
 
-// Same names, or either undefined: the layer is taken to be in the map's system.
+// Either undefined, or the same name and the same system by the host's own test: the layer
+// is taken to be in the map's system. Different systems may share a name.
 bool projectionNeeded(const ArcGISVariables& vars) {
-    const std::string mapName = mapRef(vars).name();
-    const std::string layerName = layerRef(vars).name();
-    return !(mapName == layerName || layerName == "Unknown" || mapName == "Unknown");
+    const host::SpatialReference& map = mapRef(vars);
+    const host::SpatialReference& layer = layerRef(vars);
+    const std::string mapName = map.name();
+    const std::string layerName = layer.name();
+    if (layerName == "Unknown" || mapName == "Unknown") {
+        return false;
+    }
+    return mapName != layerName || !layer.isSameSystem(map);
 }
 
 constexpr double FastLimit = 1e15;
@@ -204,9 +210,21 @@ bool CoordinateWriter::needsProjection() {
     return projection_ == 1;
 }
 
-host::Point CoordinateWriter::toMap(host::Point point) {
-    if (needsProjection()) {
-        layerRef(vars_).project(mapRef(vars_), std::span<host::Point>(&point, 1));
+bool CoordinateWriter::projectToMap(std::span<host::Point> points) {
+    if (!needsProjection()) {
+        return true;
+    }
+    try {
+        layerRef(vars_).project(mapRef(vars_), points);
+    } catch (const host::ProjectionError&) {
+        return false;
+    }
+    return true;
+}
+
+std::optional<host::Point> CoordinateWriter::toMap(host::Point point) {
+    if (!projectToMap(std::span<host::Point>(&point, 1))) {
+        return std::nullopt;
     }
     return point;
 }
@@ -222,8 +240,8 @@ bool CoordinateWriter::append(std::string& out, const host::Geometry& shape,
         out += "<c>";
         if (count > 0) {
             const std::span<host::Point> written(vertices_.data(), static_cast<std::size_t>(count));
-            if (needsProjection()) {
-                layerRef(vars_).project(mapRef(vars_), written);
+            if (!projectToMap(written)) {
+                return false;
             }
             // Written straight into the line: at most 24 characters per coordinate.
             const std::size_t at = out.size();
@@ -264,7 +282,7 @@ std::string MakeCoordinateElements(ArcGISVariables& vars, std::string_view kind)
     std::string out;
     CoordinateWriter writer(vars);
     if (!writer.append(out, *vars.CurrentGeometry, kind)) {
-        throw ConversionError("a coordinate of the shape is not finite");
+        throw ConversionError("a coordinate of the shape is not finite or cannot be projected");
     }
     return out;
 }

@@ -6,6 +6,8 @@
 // calling writer's error path.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +16,11 @@
 
 namespace qv {
 
-// The point in the map's spatial reference: unchanged when MapSpatialRef and LayerSpatialRef
-// have equal names or either is named "Unknown", else projected (the names are read on
-// every call). Throws HostError when a spatial reference is missing or fails.
+// The point in the map's spatial reference: unchanged when either of MapSpatialRef and
+// LayerSpatialRef is named "Unknown", or when they have equal names and the host takes them
+// for the same system; else projected (the references are read on every call). Throws
+// HostError when a spatial reference is missing or fails, ProjectionError when the point
+// cannot be projected.
 host::Point ProjectPointToMap(const ArcGISVariables& vars, host::Point point);
 
 // Viewer coordinates: floor(X * CoordScale - CoordOffsetX), floor(Y * CoordScale - CoordOffsetY).
@@ -26,7 +30,7 @@ double ViewerY(const ArcGISVariables& vars, double y);
 void appendViewerCoordinate(std::string& out, double floored);
 
 // Writes the coordinate elements of shapes, one "<c>...</c>" per part. Keeps one vertex
-// buffer for all the shapes of a layer, reads the two spatial-reference names when it first
+// buffer for all the shapes of a layer, compares the two spatial references when it first
 // has a vertex to write, and projects each part with one call over its written vertices,
 // which gives what ProjectPointToMap gives point by point.
 class CoordinateWriter {
@@ -34,21 +38,25 @@ public:
     explicit CoordinateWriter(ArcGISVariables& vars) : vars_(vars) {}
     // kind "polygon" leaves out the closing vertex of each ring; any other kind keeps all.
     // Sets CurrentPart to the part in hand. False when a vertex has no finite viewer
-    // coordinate (NaN or infinity in the data or from the projection): the shape cannot be
-    // written, and `out` then holds an unfinished element.
+    // coordinate (NaN or infinity in the data) or cannot be projected (outside the map
+    // system's domain): the shape cannot be written, and `out` then holds an unfinished
+    // element.
     [[nodiscard]] bool append(std::string& out, const host::Geometry& shape, std::string_view kind);
-    // ProjectPointToMap with the names read once for the writer's layer.
-    host::Point toMap(host::Point point);
+    // ProjectPointToMap with the references read once for the writer's layer; nullopt when
+    // the point cannot be projected.
+    std::optional<host::Point> toMap(host::Point point);
 
 private:
     bool needsProjection();
+    // False when the host cannot project the points (ProjectionError).
+    bool projectToMap(std::span<host::Point> points);
     ArcGISVariables& vars_;
     std::vector<host::Point> vertices_;
     int projection_ = -1;  // -1 not yet known, 0 no, 1 yes
 };
 
 // The coordinate elements of CurrentGeometry (sets CurrentPart); ConversionError when a
-// coordinate is not finite.
+// coordinate is not finite or cannot be projected.
 std::string MakeCoordinateElements(ArcGISVariables& vars, std::string_view kind);
 
 // "<URL>" + EscapeXmlUrl(value) + "</URL>" for the value of CurrentFeature at the field

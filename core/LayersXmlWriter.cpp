@@ -98,6 +98,17 @@ double imageCorner(double difference, double scale) {
     return RoundHalfEven(difference * scale, 0);
 }
 
+// A chosen layer's extent in the map's spatial reference; one that cannot be projected into
+// it ends the writer with a cause that names the layer.
+host::Envelope areaInMap(const host::Layer& layer, const std::string& layerName) {
+    try {
+        return layer.areaOfInterest();
+    } catch (const host::ProjectionError&) {
+        throw ExportCause("The extent of layer \"" + layerName +
+                          "\" cannot be projected into the map's spatial reference.");
+    }
+}
+
 std::int32_t progressTotal(const ArcGISVariables& vars) {
     std::int32_t total = std::int32_t{vars.Background.LocalImageCount()} +
                          vars.Background.PolygonCount() + vars.BaseLayer.AttributeGroupCount() +
@@ -160,7 +171,7 @@ private:
         if (!vars_.CurrentFeatureLayer) {
             throw host::HostError("the map extent layer is no feature layer");
         }
-        vars_.MapExtent = layer->areaOfInterest();
+        vars_.MapExtent = areaInMap(*layer, options.MapExtentLayer);
         vars_.MapSpatialRef = map.spatialReference();
         if (!vars_.MapSpatialRef) {
             throw host::HostError("the map has no spatial reference");
@@ -407,7 +418,7 @@ private:
             throw host::HostError("the layer found for the image " + imageName +
                                   " is no raster layer");
         }
-        const auto area = layer->areaOfInterest();
+        const auto area = areaInMap(*layer, imageName);
         const auto& extent = *vars_.MapExtent;
         const double scale = vars_.CoordScale;
         auto& line = frame_.newLine();

@@ -91,10 +91,10 @@ void writePointFile(WriterFrame& w, const PointLayer& record, std::string fileNa
             throw host::HostError("the shape is no point");
         }
         v.CurrentPoint = coords.toMap(*position);
-        const double x = ViewerX(v, v.CurrentPoint->X);
-        const double y = ViewerY(v, v.CurrentPoint->Y);
+        const double x = v.CurrentPoint ? ViewerX(v, v.CurrentPoint->X) : NAN;
+        const double y = v.CurrentPoint ? ViewerY(v, v.CurrentPoint->Y) : NAN;
         if (!std::isfinite(x) || !std::isfinite(y)) {
-            w.skip("point", name);  // no usable position
+            w.skip("point", name);  // no usable position: not finite, or not projected
             w.step();
             continue;
         }

@@ -6,7 +6,8 @@
 //
 // Rules shared by every role:
 //  - Any operation may fail; a failure is thrown as HostError (never another type), so the
-//    callers' error traps catch exactly one type.
+//    callers' error traps catch exactly one type. A projection that cannot be made throws
+//    ProjectionError, a HostError of its own kind that a writer may catch by name.
 //  - "Take X as Y" (a type test) is a query that gives nullptr when the object does not play
 //    that role; it does not throw for that reason.
 //  - References are shared_ptr: holding one keeps the host object alive, reset() releases it.
@@ -26,6 +27,12 @@ namespace qv::host {
 
 struct HostError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// Points that cannot be projected into the target system: outside its domain (a latitude
+// beyond a pole into Web Mercator, the far side of the globe in an orthographic map).
+struct ProjectionError : HostError {
+    using HostError::HostError;
 };
 
 // A point in some spatial reference; created by the system as a plain value.
@@ -62,12 +69,18 @@ inline bool isNull(const Value& v) {
 }
 
 // Role SpatialReference. name() is the host's name, "Unknown" for an undefined reference.
+// Different systems may share a name; isSameSystem tells them apart.
 class SpatialReference {
 public:
     virtual ~SpatialReference() = default;
     virtual std::string name() const = 0;
+    // Whether `other` is the same system as this one, as the host sees it; false for a
+    // reference of another host.
+    virtual bool isSameSystem(const SpatialReference& other) const = 0;
     // Projects the points, given in this reference, into `target`, in place. One call per
-    // ring or path, never one per vertex. Throws HostError when the projection fails.
+    // ring or path, never one per vertex. Throws ProjectionError when a point cannot be
+    // projected (the points are then unchanged), HostError when the projection fails
+    // otherwise.
     virtual void project(const SpatialReference& target, std::span<Point> points) const = 0;
 };
 
@@ -216,7 +229,8 @@ public:
     // The host's own identity of the layer: unique in the map and kept for the layer's life,
     // whatever it is renamed to. Empty for an entry that is no layer of its own (a group).
     virtual std::string id() const = 0;
-    virtual Envelope areaOfInterest() const = 0;  // in the map's spatial reference
+    // In the map's spatial reference; ProjectionError when the extent cannot be projected.
+    virtual Envelope areaOfInterest() const = 0;
     virtual std::shared_ptr<FeatureLayer> asFeatureLayer() = 0;
     virtual std::shared_ptr<RenderedFeatureLayer> asRenderedFeatureLayer() = 0;
     virtual std::shared_ptr<RasterLayer> asRasterLayer() = 0;

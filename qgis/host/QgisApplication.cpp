@@ -7,6 +7,7 @@
 #include <qgsvectorlayer.h>
 
 #include <QFileInfo>
+#include <cmath>
 
 #include "qgis/host/QgisHost.h"
 #include "qgis/host/QgisInternal.h"
@@ -46,13 +47,22 @@ QgsRectangle extentInProject(const QgsProject& project, const QgsMapLayer& layer
         source == target) {
         return extent;
     }
+    auto failure = [&layer](const std::string& why) {
+        return ProjectionError("Cannot project the extent of layer " + toUtf8(layer.name()) + why);
+    };
+    QgsRectangle projected;
     try {
         QgsCoordinateTransform transform(source, target, project.transformContext());
-        return transform.transformBoundingBox(extent);
+        projected = transform.transformBoundingBox(extent);
     } catch (const QgsCsException& e) {
-        throw HostError("Cannot project the extent of layer " + toUtf8(layer.name()) + ": " +
-                        toUtf8(e.what()));
+        throw failure(": " + toUtf8(e.what()));
     }
+    // Corners beyond the target's domain may come back as infinities instead of an exception.
+    if (!std::isfinite(projected.xMinimum()) || !std::isfinite(projected.yMinimum()) ||
+        !std::isfinite(projected.xMaximum()) || !std::isfinite(projected.yMaximum())) {
+        throw failure("");
+    }
+    return projected;
 }
 
 class QgisDatasetOf : public SpatialDataset {

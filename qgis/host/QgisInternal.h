@@ -49,10 +49,13 @@ class QgisSpatialReference : public SpatialReference {
 public:
     QgisSpatialReference(QgsCoordinateReferenceSystem crs, QgsCoordinateTransformContext context);
     std::string name() const override { return name_; }
+    // QGIS's own test of equal systems.
+    bool isSameSystem(const SpatialReference& other) const override;
     void project(const SpatialReference& target, std::span<Point> points) const override;
     const QgsCoordinateReferenceSystem& crs() const { return crs_; }
     // The name of a reference as the original host gave it: the first quoted name of the
-    // PROJCS or GEOGCS of its WKT1 ESRI form; "Unknown" for an invalid reference.
+    // PROJCS or GEOGCS of its WKT1 ESRI form; for a system without a name (none, or
+    // "unknown") its definition in lower case; "Unknown" for an invalid reference.
     static std::string hostName(const QgsCoordinateReferenceSystem& crs);
 
 private:

@@ -31,18 +31,14 @@ std::string firstSystemName(const QString& wkt) {
     return toUtf8(wkt.mid(start, end - start));
 }
 
-// A system of a registry (EPSG, ESRI, IGNF, ...) is known by its name there; a system that
-// a layer or the user defined (USER: codes are one profile's own) has no such name.
-bool isRegistered(const QgsCoordinateReferenceSystem& crs) {
-    const QString authid = crs.authid();
-    return !authid.isEmpty() && !authid.startsWith(QLatin1String("USER:"), Qt::CaseInsensitive);
-}
-
-// A name that only an equal system gives: the system's own definition.
+// A name of the system's own for one that has no name: its definition, in lower case, so
+// that equal systems share it and it never contains the "UTM" or "GCS" that the project file
+// reads from a name.
 std::string definitionName(const QgsCoordinateReferenceSystem& crs) {
     const QString proj = crs.toProj();
-    return toUtf8(proj.isEmpty() ? crs.toWkt(QgsCoordinateReferenceSystem::WKT2_2019_SIMPLIFIED)
-                                 : proj);
+    return toUtf8(
+        (proj.isEmpty() ? crs.toWkt(QgsCoordinateReferenceSystem::WKT2_2019_SIMPLIFIED) : proj)
+            .toLower());
 }
 
 }  // namespace
@@ -51,17 +47,14 @@ std::string QgisSpatialReference::hostName(const QgsCoordinateReferenceSystem& c
     if (!crs.isValid()) {
         return "Unknown";
     }
-    // Projection is decided by comparing names, so two different systems must never share
-    // one: custom systems all have the ESRI name "unknown", or whatever name their definition
-    // happened to carry.
-    std::string name;
-    if (isRegistered(crs)) {
-        name = firstSystemName(crs.toWkt(QgsCoordinateReferenceSystem::WKT1_ESRI));
-        if (name.empty()) {
-            // Not every system has an ESRI form; its GDAL form still names it.
-            name = firstSystemName(crs.toWkt(QgsCoordinateReferenceSystem::WKT1_GDAL));
-        }
+    // Registered or not (a .prj file's system often has no code), a system keeps its ESRI
+    // name. Names do not tell systems apart: isSameSystem does.
+    std::string name = firstSystemName(crs.toWkt(QgsCoordinateReferenceSystem::WKT1_ESRI));
+    if (name.empty()) {
+        // Not every system has an ESRI form; its GDAL form still names it.
+        name = firstSystemName(crs.toWkt(QgsCoordinateReferenceSystem::WKT1_GDAL));
     }
+    // A custom system has the ESRI name "unknown".
     if (name.empty() ||
         QString::fromStdString(name).compare(QLatin1String("unknown"), Qt::CaseInsensitive) == 0) {
         name = definitionName(crs);
@@ -75,6 +68,11 @@ QgisSpatialReference::QgisSpatialReference(QgsCoordinateReferenceSystem crs,
       context_(std::move(context)),
       name_(hostName(crs_)),
       serial_(nextSerial++) {}
+
+bool QgisSpatialReference::isSameSystem(const SpatialReference& other) const {
+    const auto* qgis = dynamic_cast<const QgisSpatialReference*>(&other);
+    return qgis != nullptr && crs_ == qgis->crs_;
+}
 
 void QgisSpatialReference::project(const SpatialReference& target, std::span<Point> points) const {
     const auto* other = dynamic_cast<const QgisSpatialReference*>(&target);
@@ -105,14 +103,14 @@ void QgisSpatialReference::project(const SpatialReference& target, std::span<Poi
     try {
         cached_.transformInPlace(x_, y_, z_);
     } catch (const QgsCsException& e) {
-        throw HostError("Cannot project from " + name_ + " into " + other->name_ + ": " +
-                        toUtf8(e.what()));
+        throw ProjectionError("Cannot project from " + name_ + " into " + other->name_ + ": " +
+                              toUtf8(e.what()));
     }
     const double* const x = x_.constData();
     const double* const y = y_.constData();
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (!std::isfinite(x[i]) || !std::isfinite(y[i])) {
-            throw HostError("Cannot project a point from " + name_ + " into " + other->name_);
+            throw ProjectionError("Cannot project a point from " + name_ + " into " + other->name_);
         }
     }
     for (std::size_t i = 0; i < points.size(); ++i) {

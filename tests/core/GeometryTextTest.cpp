@@ -125,21 +125,26 @@ TEST_F(GeometryTextTest, EveryDigitCountSideBySideInOneRing) {
     EXPECT_EQ(coords(fake::polyline({path}), "polyline"), expected + "</c>");
 }
 
-TEST_F(GeometryTextTest, ProjectionOnlyWhenNamesDifferAndNeitherIsUnknown) {
+TEST_F(GeometryTextTest, ProjectionUnlessTheSameSystemOrEitherIsUnknown) {
     const struct {
         const char* map;
         const char* layer;
+        const char* layerDefinition;  // distinct from the map's when not empty
         bool projected;
     } cases[] = {
-        {"GCS_WGS_1984", "GCS_WGS_1984", false},
-        {"GCS_WGS_1984", "Unknown", false},
-        {"Unknown", "NAD_1983_UTM_Zone_17N", false},
-        {"GCS_WGS_1984", "NAD_1983_UTM_Zone_17N", true},
-        {"GCS_WGS_1984", "gcs_wgs_1984", true},  // names compare case-sensitively
+        {"GCS_WGS_1984", "GCS_WGS_1984", "", false},
+        {"GCS_WGS_1984", "Unknown", "", false},
+        {"Unknown", "NAD_1983_UTM_Zone_17N", "", false},
+        {"Unknown", "Unknown", "another", false},
+        {"GCS_WGS_1984", "NAD_1983_UTM_Zone_17N", "", true},
+        {"GCS_WGS_1984", "gcs_wgs_1984", "", true},  // names compare case-sensitively
+        // Two systems of one name (EPSG:6966 and 6200 are both NAD27_Michigan_North).
+        {"NAD27_Michigan_North", "NAD27_Michigan_North", "lat_0=43.3167", true},
     };
     for (const auto& c : cases) {
         auto map = fake::sr(c.map);
         auto layer = fake::sr(c.layer, 2, 100, 0);
+        layer->definition(c.layerDefinition);
         vars.MapSpatialRef = map;
         vars.LayerSpatialRef = layer;
         const Point given{3, 4};
@@ -148,7 +153,36 @@ TEST_F(GeometryTextTest, ProjectionOnlyWhenNamesDifferAndNeitherIsUnknown) {
         if (c.projected) {
             EXPECT_EQ(result, (Point{106, 8}));
         }
+        CoordinateWriter writer(vars);
+        EXPECT_EQ(writer.toMap(given), result) << c.map << " / " << c.layer;
     }
+}
+
+// A point outside the map system's domain gives no shape and no label point, so that the
+// writers skip the feature; any other failure of the host still reaches the error path.
+TEST_F(GeometryTextTest, UnprojectablePointsGiveNoShapeOtherFailuresPropagate) {
+    auto map = fake::sr("WGS_1984_Web_Mercator_Auxiliary_Sphere");
+    map->domain({-180, -85, 180, 85});
+    auto failures = std::make_shared<fake::Failures>();
+    vars.MapSpatialRef = map;
+    vars.LayerSpatialRef =
+        std::make_shared<fake::SpatialReference>("GCS_WGS_1984", 1, 0, 0, failures);
+    const fake::Geometry good(fake::polyline({{{10, 10}, {20, 20}}}), failures, "layer");
+    const fake::Geometry bad(fake::polyline({{{10, 10}}, {{10, -95}, {20, 20}}}), failures,
+                             "layer");
+    CoordinateWriter writer(vars);
+    std::string out;
+    EXPECT_FALSE(writer.append(out, bad, "polyline"));
+    EXPECT_EQ(writer.toMap(Point{10, -95}), std::nullopt);
+    out.clear();
+    ASSERT_TRUE(writer.append(out, good, "polyline"));  // the writer goes on
+    EXPECT_EQ(out, "<c>10,10 20,20</c>");
+    EXPECT_EQ(writer.toMap(Point{10, 10}), (Point{10, 10}));
+    EXPECT_THROW(ProjectPointToMap(vars, Point{10, -95}), host::ProjectionError);
+
+    failures->failOn("SpatialReference.project");
+    EXPECT_THROW(static_cast<void>(writer.append(out, good, "polyline")), host::HostError);
+    EXPECT_THROW(writer.toMap(Point{10, 10}), host::HostError);
 }
 
 TEST_F(GeometryTextTest, ProjectsEachPartOnceAsThePointRuleWould) {

@@ -24,6 +24,7 @@
 #include "qgis/host/QgisInternal.h"
 #include "tests/qgis/QgisFixture.h"
 #include "tests/support/ChosenLayers.h"
+#include "tests/support/FakeHost.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestDesktop.h"
 
@@ -141,7 +142,7 @@ TEST_F(RealProjectsTest, ValueSearchesReadNoShapeAndTheAskedValues) {
     }
 }
 
-TEST_F(RealProjectsTest, DifferentSpatialReferencesNeverShareAName) {
+TEST_F(RealProjectsTest, SpatialReferencesKeepTheirNamesAndTheHostTellsSystemsApart) {
     const std::string tm13 =
         "+proj=tmerc +lat_0=0 +lon_0=13.3 +k=1 +x_0=0 +y_0=0 +ellps=WGS84 +units=m +no_defs";
     const std::string tm7 =
@@ -153,35 +154,54 @@ TEST_F(RealProjectsTest, DifferentSpatialReferencesNeverShareAName) {
                                                           {"Tm13", tm13},
                                                           {"Tm13 again", tm13},
                                                           {"Tm7", tm7},
-                                                          {"Wgs", "EPSG:4326"}}) {
+                                                          {"Wgs", "EPSG:4326"},
+                                                          {"Michigan", "EPSG:6966"},
+                                                          {"Michigan 6200", "EPSG:6200"}}) {
         LayerSpec spec = point;
         spec.crs = crs;
         addVector(name, spec);
     }
-    auto nameOfLayer = [&](const std::string& name) {
-        return layer(name)->asSpatialDataset()->spatialReference()->name();
+    auto refOf = [&](const std::string& name) {
+        return layer(name)->asSpatialDataset()->spatialReference();
     };
     auto crsOf = [&](const std::string& name) {
         return project().mapLayersByName(QString::fromStdString(name)).front()->crs();
     };
     const std::pair<const char*, const char*> pairs[] = {
-        {"Utm", "Utm again"}, {"Tm13", "Tm13 again"}, {"Tm13", "Tm7"},
-        {"Utm", "Tm13"},      {"Tm7", "Wgs"},         {"Utm", "Wgs"},
+        {"Utm", "Utm again"},
+        {"Tm13", "Tm13 again"},
+        {"Tm13", "Tm7"},
+        {"Utm", "Tm13"},
+        {"Tm7", "Wgs"},
+        {"Utm", "Wgs"},
+        {"Michigan", "Michigan 6200"},
     };
     for (const auto& [a, b] : pairs) {
         SCOPED_TRACE(std::string(a) + " / " + b);
-        EXPECT_NE(nameOfLayer(a), "Unknown");
-        // Equal systems, by QGIS's own transform, share a name; different ones never do.
+        const auto refA = refOf(a);
+        const auto refB = refOf(b);
+        EXPECT_NE(refA->name(), "Unknown");
+        // The same system, by QGIS's own transform, is the same for the host; equal systems
+        // share a name, different ones may too.
         const QgsCoordinateTransform transform(crsOf(a), crsOf(b), project().transformContext());
         const QgsPointXY moved = transform.transform(QgsPointXY(468661, 24042));
         const bool same = std::abs(moved.x() - 468661) < 1e-6 && std::abs(moved.y() - 24042) < 1e-6;
-        EXPECT_EQ(nameOfLayer(a) == nameOfLayer(b), same)
-            << nameOfLayer(a) << " and " << nameOfLayer(b);
+        EXPECT_EQ(refA->isSameSystem(*refB), same);
+        EXPECT_EQ(refB->isSameSystem(*refA), same);
+        if (same) {
+            EXPECT_EQ(refA->name(), refB->name());
+        }
     }
-    EXPECT_EQ(nameOfLayer("Utm"), "WGS_1984_UTM_Zone_33N");  // registered: the ESRI name
+    // Registered systems keep their ESRI names, shared or not; a system without a name gets
+    // one of its own.
+    EXPECT_EQ(refOf("Utm")->name(), "WGS_1984_UTM_Zone_33N");
+    EXPECT_EQ(refOf("Michigan")->name(), "NAD27_Michigan_North");
+    EXPECT_EQ(refOf("Michigan 6200")->name(), "NAD27_Michigan_North");
+    EXPECT_NE(refOf("Tm13")->name(), refOf("Tm7")->name());
+    EXPECT_FALSE(refOf("Utm")->isSameSystem(*fake::sr("WGS_1984_UTM_Zone_33N")));
 
     project().mapLayersByName("Tm7").front()->setCrs(QgsCoordinateReferenceSystem());
-    EXPECT_EQ(nameOfLayer("Tm7"), "Unknown");
+    EXPECT_EQ(refOf("Tm7")->name(), "Unknown");
 }
 
 QgsFillSymbol* fillOf(const QColor& color) {

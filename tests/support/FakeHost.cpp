@@ -34,6 +34,21 @@ SpatialReference::SpatialReference(std::string name, double scale, double dx, do
                                    std::shared_ptr<Failures> failures)
     : name_(std::move(name)), scale_(scale), dx_(dx), dy_(dy), failures_(std::move(failures)) {}
 
+SpatialReference& SpatialReference::definition(std::string text) {
+    definition_ = std::move(text);
+    return *this;
+}
+
+SpatialReference& SpatialReference::domain(host::Envelope world) {
+    domain_ = world;
+    return *this;
+}
+
+bool SpatialReference::isSameSystem(const host::SpatialReference& other) const {
+    const auto* fake = dynamic_cast<const SpatialReference*>(&other);
+    return fake != nullptr && fake->name_ == name_ && fake->definition_ == definition_;
+}
+
 std::string SpatialReference::name() const {
     if (failures_) {
         failures_->check("SpatialReference.name", name_);
@@ -50,6 +65,15 @@ void SpatialReference::project(const host::SpatialReference& target,
     const auto* to = dynamic_cast<const SpatialReference*>(&target);
     if (to == nullptr) {
         throw HostError("cannot project into a foreign spatial reference");
+    }
+    if (const auto& d = to->domain_) {
+        for (const Point& p : points) {
+            const double wx = p.X * scale_ + dx_;
+            const double wy = p.Y * scale_ + dy_;
+            if (!(wx >= d->XMin && wx <= d->XMax && wy >= d->YMin && wy <= d->YMax)) {
+                throw host::ProjectionError("a point outside the domain of " + to->name_);
+            }
+        }
     }
     for (Point& p : points) {
         const double wx = p.X * scale_ + dx_;

@@ -59,17 +59,27 @@ private:
 
 // A spatial reference with a name and an affine relation to a common world frame:
 // world = (x * scale + dx, y * scale + dy). Projection goes through the world frame.
+// References of one name are the same system unless a test gives them distinct
+// definitions; a domain (in world coordinates) makes points outside it unprojectable into
+// this reference.
 class SpatialReference : public host::SpatialReference {
 public:
     SpatialReference(std::string name, double scale, double dx, double dy,
                      std::shared_ptr<Failures> failures);
+    SpatialReference& definition(std::string text);
+    SpatialReference& domain(host::Envelope world);
     std::string name() const override;
+    bool isSameSystem(const host::SpatialReference& other) const override;
+    // Throws ProjectionError, leaving the points as they were, when one lands outside the
+    // target's domain.
     void project(const host::SpatialReference& target, std::span<Point> points) const override;
     int projectCalls() const { return projectCalls_; }
 
 private:
     std::string name_;
+    std::string definition_;
     double scale_, dx_, dy_;
+    std::optional<host::Envelope> domain_;
     std::shared_ptr<Failures> failures_;
     mutable int projectCalls_ = 0;
 };
