@@ -387,7 +387,7 @@ TEST_F(ExportConsistencyTest, SpecialFilesAndReadOnlyFolderGiveTheirCause) {
     } cases[] = {
         {"FIFO", [](const std::string&, const std::string& file) { ::mkfifo(file.c_str(), 0600); },
          "Not a regular file"},
-        {"device",  // made where root may make one; never opened
+        {"device",  // refused without being opened
          [](const std::string&, const std::string& file) {
              ::mknod(file.c_str(), S_IFCHR | 0600, ::makedev(1, 7));
          },
@@ -412,9 +412,9 @@ TEST_F(ExportConsistencyTest, SpecialFilesAndReadOnlyFolderGiveTheirCause) {
         clearFolder();
         useMapWithText("t");
         c.make(folder, path("layers.xml"));
-        if (!std::filesystem::exists(std::filesystem::symlink_status(path("layers.xml"))) &&
-            std::string_view(c.what) == "device") {
-            continue;
+        if (std::string_view(c.what) == "device" &&
+            !std::filesystem::is_character_file(path("layers.xml"))) {
+            continue;  // only root may make one
         }
 
         RunConversion(chosen(context));
