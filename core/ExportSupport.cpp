@@ -72,9 +72,10 @@ void WriterFrame::createFile(std::string_view fileName) {
     file_.reset();
     fileName_ = fileName;
     const std::string path = OutputPath(vars().ProjectOptions.ProjectFolder, fileName);
-    // A FIFO would block the export and a device would swallow the file: neither is replaced.
+    // A FIFO would block the export, a device would swallow the file and a link would send it
+    // elsewhere: none is replaced, and a device is not even opened.
     if (fso_.IsSpecialFile(path)) {
-        throw fso::FsoError(path, "Not a regular file");
+        throw fso::FsoError(path, fso::NotRegularFile);
     }
     file_ = fso_.CreateTextFile(path, true);
     file_->WriteLine(XmlDeclaration);

@@ -87,33 +87,64 @@ void appendFloating(std::string& out, double value, int digits, std::string_view
     appendInvariant(out, static_cast<std::int64_t>(magnitude));
 }
 
-// The locale's date form with the year written in four digits: a two-digit year ("%y", as
-// the C locale writes it) cannot tell 1999 from 2099. The year is put in as its digits.
-std::string fourDigitYearDateFormat(int year) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, year >= 0 && year <= 9999 ? "%04d" : "%d", year);
-    const std::string_view locale = nl_langinfo(D_FMT);
-    std::string format;
-    for (std::size_t i = 0; i < locale.size(); ++i) {
-        if (locale[i] != '%' || i + 1 == locale.size()) {
-            format += locale[i];
-            continue;
-        }
-        const char conversion = locale[++i];
-        if (conversion == 'y' || conversion == 'Y') {
-            format += digits;
-        } else if (conversion == 'D') {  // %m/%d/%y
-            format += "%m/%d/";
-            format += digits;
-        } else if (conversion == 'F') {  // %Y-%m-%d
-            format += digits;
-            format += "-%m-%d";
-        } else {
-            format += '%';
-            format += conversion;
-        }
+// The locale's alternative digit for 0 to 9, as "%Oy" writes it for a year that ends in it;
+// a locale that pads its alternative digits ("۰۵" for 5) writes the digit last. The ASCII
+// digit where the locale has none.
+std::string alternativeDigit(int digit) {
+    std::tm tm{};
+    tm.tm_year = 100 + digit;  // 2000 + digit
+    char buf[32];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%Oy", &tm);
+    if (n == 0) {
+        return std::string(1, static_cast<char>('0' + digit));
     }
-    return format;
+    std::size_t last = n - 1;  // the start of the last UTF-8 character
+    while (last > 0 && (static_cast<unsigned char>(buf[last]) & 0xC0) == 0x80) {
+        --last;
+    }
+    return std::string(buf + last, n - last);
+}
+
+// The year in four digits (all of them past 9999), in the locale's alternative digits when
+// `alternative`.
+std::string yearDigits(int year, bool alternative) {
+    char ascii[16];
+    std::snprintf(ascii, sizeof ascii, year >= 0 && year <= 9999 ? "%04d" : "%d", year);
+    if (!alternative) {
+        return ascii;
+    }
+    std::string digits;
+    for (const char* c = ascii; *c != '\0'; ++c) {
+        digits += *c >= '0' && *c <= '9' ? alternativeDigit(*c - '0') : std::string(1, *c);
+    }
+    return digits;
+}
+
+// One conversion of a strftime format: "%", glibc's flags and width, an "E" or "O"
+// modifier, its letter (0 when the format ends first).
+struct Conversion {
+    std::size_t end = 0;
+    char modifier = 0;
+    char letter = 0;
+};
+
+Conversion conversionAt(std::string_view format, std::size_t percent) {
+    Conversion c;
+    c.end = percent + 1;
+    while (c.end < format.size() &&
+           std::string_view("_-0^#").find(format[c.end]) != std::string_view::npos) {
+        ++c.end;
+    }
+    while (c.end < format.size() && format[c.end] >= '0' && format[c.end] <= '9') {
+        ++c.end;
+    }
+    if (c.end < format.size() && (format[c.end] == 'E' || format[c.end] == 'O')) {
+        c.modifier = format[c.end++];
+    }
+    if (c.end < format.size()) {
+        c.letter = format[c.end++];
+    }
+    return c;
 }
 
 void appendDateTime(std::string& out, const host::DateTime& value) {
@@ -130,7 +161,7 @@ void appendDateTime(std::string& out, const host::DateTime& value) {
     tm.tm_isdst = -1;
     std::string format;
     if (value.hasDate) {
-        format = fourDigitYearDateFormat(value.year);
+        format = fourDigitYearDateFormat(nl_langinfo(D_FMT), value.year);
     }
     if (value.hasTime) {
         format += value.hasDate ? " %X" : "%X";
@@ -141,6 +172,45 @@ void appendDateTime(std::string& out, const host::DateTime& value) {
 }
 
 }  // namespace
+
+std::string fourDigitYearDateFormat(std::string_view locale, int year) {
+    std::string format;
+    std::size_t i = 0;
+    while (i < locale.size()) {
+        if (locale[i] != '%') {
+            format += locale[i++];
+            continue;
+        }
+        const Conversion c = conversionAt(locale, i);
+        const std::string_view spec = locale.substr(i, c.end - i);
+        i = c.end;
+        switch (c.letter) {
+            case 'y':
+            case 'Y':
+                format += yearDigits(year, c.modifier == 'O');
+                break;
+            case 'C':
+                // A century before a two-digit year ("%OC%Oy"): the four digits hold both.
+                if (i < locale.size() && locale[i] == '%' &&
+                    conversionAt(locale, i).letter == 'y') {
+                    break;
+                }
+                format += spec;
+                break;
+            case 'D':  // %m/%d/%y
+                format += "%m/%d/";
+                format += yearDigits(year, false);
+                break;
+            case 'F':  // %Y-%m-%d
+                format += yearDigits(year, false);
+                format += "-%m-%d";
+                break;
+            default:
+                format += spec;
+        }
+    }
+    return format;
+}
 
 void appendInvariant(std::string& out, std::int64_t value) {
     char buf[24];

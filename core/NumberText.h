@@ -52,6 +52,14 @@ std::string RegionalText(const host::Value& value);
 // (the attribute files always pass ".", so a value cannot be mistaken for two).
 void appendRegionalText(std::string& out, const host::Value& value, std::string_view decimalPoint);
 
+// The locale's date format (`locale`, as D_FMT gives it) made into one that writes `year` in
+// four digits, so that 1999 and 2099 differ under every locale: each year conversion (%y, %Y,
+// with the O or E modifier too, and those inside %D and %F) becomes the year's digits, in the
+// locale's alternative digits for the O modifier; a century conversion right before a
+// two-digit year ("%OC%Oy") goes into them. The E modifier's era years need not have four
+// digits (glibc writes two where the locale has no era), so they give way to the year itself.
+std::string fourDigitYearDateFormat(std::string_view locale, int year);
+
 // Rounds to `decimals` places, a value exactly halfway going to the even last digit.
 double RoundHalfEven(double value, int decimals);
 

@@ -86,7 +86,10 @@ void FolderDialogForm::FolderBox_Change() {
 
 void FolderDialogForm::OKButton_Click() {
     const std::string folder = folderText((*this)["FolderBox"].path());
-    if (fso::FileSystemObject().FileExists(folder + "layers.xml")) {
+    const std::string project = folder + "layers.xml";
+    const fso::FileSystemObject fso;
+    // A link is no file of ours to overwrite: the export refuses it with its cause.
+    if (fso.FileExists(project) && !fso.IsSpecialFile(project)) {
         const auto answer = context_.desktop().messageBox(
             "File LAYERS.XML already exists in this folder. Overwrite?",
             desktop::MessageButtons::YesNo, "Quarvel Converter");

@@ -68,29 +68,56 @@ void removeLastCodePoint(std::string& text) {
     }
 }
 
-// Decodes one code point; a byte that does not start valid UTF-8 stands for itself.
+constexpr int Replacement = 0xFFFD;
+
+// Decodes one code point. Text that is no UTF-8 (a surrogate, a code point above U+10FFFF,
+// an overlong form, a stray continuation byte, a sequence cut short) gives U+FFFD for each
+// maximal subpart, as Unicode recommends: the longest start of a well-formed sequence that
+// is there, or else one byte.
 int nextCodePoint(std::string_view text, std::size_t& pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    int length = lead < 0x80                    ? 1
-                 : lead >= 0xC2 && lead <= 0xDF ? 2
-                 : lead >= 0xE0 && lead <= 0xEF ? 3
-                 : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                : 0;
-    if (length > 1 && pos + length <= text.size()) {
-        int cp = lead & (0x7F >> length);
-        bool ok = true;
-        for (int i = 1; i < length && ok; ++i) {
-            ok = (byte(pos + i) & 0xC0) == 0x80;
-            cp = (cp << 6) | (byte(pos + i) & 0x3F);
-        }
-        if (ok) {
-            pos += length;
-            return cp;
-        }
+    const unsigned char lead = byte(pos++);
+    if (lead < 0x80) {
+        return lead;
     }
-    ++pos;
-    return lead;
+    int length = 0;
+    int cp = 0;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;   // no overlong forms
+        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+    } else {
+        return Replacement;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (pos == text.size() || byte(pos) < low || byte(pos) > high) {
+            return Replacement;  // the bytes taken so far are one maximal subpart
+        }
+        cp = (cp << 6) | (byte(pos++) & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    return cp;
+}
+
+// The text with every sequence that is no UTF-8 replaced as nextCodePoint replaces it.
+std::string wellFormed(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        appendUtf8(out, nextCodePoint(text, pos));
+    }
+    return out;
 }
 
 // The character a key gives when it reaches a text box.
@@ -1020,13 +1047,13 @@ void Control::userSetText(std::string text) {
     switch (kind_) {
         case ControlKind::TextBox:
             if (!locked_) {
-                setText(std::move(text));
+                setText(wellFormed(text));
             }
             return;
         case ControlKind::ComboBox:
         case ControlKind::ListBox:
             if (kind_ == ControlKind::ComboBox && comboStyle_ == ComboStyle::DropDownCombo) {
-                setText(std::move(text));
+                setText(wellFormed(text));
             } else if (std::find(items_.begin(), items_.end(), text) != items_.end()) {
                 setText(std::move(text));
             }

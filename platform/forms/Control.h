@@ -254,7 +254,9 @@ public:
     // them as userType would type it (a key-press filter's replacement kept).
     std::string filterTyped(std::string_view text);
     // Text that arrives without keys on a text box or editable combo (an input method's text,
-    // a paste, a drop): what filterTyped lets through is appended, with one Change.
+    // a paste, a drop): what filterTyped lets through is appended, with one Change. Here, in
+    // filterTyped and in userSetText, text that is no UTF-8 enters as U+FFFD, one for each
+    // maximal subpart of a broken sequence.
     void userInsertText(std::string_view text);
     // A text edit that a widget made after the filters passed (drop-down lists refuse text
     // that is none of their entries).

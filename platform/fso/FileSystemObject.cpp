@@ -194,15 +194,31 @@ std::unique_ptr<TextStream> FileSystemObject::CreateTextFile(const std::string& 
         throw FsoError(path, systemReason(ENOENT));
     }
     // Non-blocking, so that a FIFO without a reader fails at once instead of waiting forever;
-    // writes block again afterwards.
-    const int flags =
-        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (overwrite ? O_TRUNC : O_EXCL);
+    // writes block again afterwards. The file itself is never reached through a link, though
+    // its folder may be.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW |
+                      (overwrite ? O_TRUNC : O_EXCL);
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        throw FsoError(path, systemReason(errno));
+        const int error = errno;
+        struct stat info {};
+        // O_NOFOLLOW reports a link as a loop of links: say what it is.
+        if (error == ELOOP && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            throw FsoError(path, NotRegularFile);
+        }
+        throw FsoError(path, systemReason(error));
+    }
+    // What was opened, not what a check saw before: a FIFO or device put in place meanwhile
+    // is refused as well.
+    struct stat opened {};
+    const bool known = ::fstat(fd, &opened) == 0;
+    if (!known || !S_ISREG(opened.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        throw FsoError(path, known ? NotRegularFile : systemReason(error));
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
@@ -220,7 +236,7 @@ bool FileSystemObject::FileExists(const std::string& path) const {
 
 bool FileSystemObject::IsSpecialFile(const std::string& path) const {
     struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 std::string FileSystemObject::GetFileName(std::string_view path) {

@@ -15,6 +15,9 @@
 
 namespace qv::fso {
 
+// The reason of a refusal to write to a path that is no regular file.
+inline constexpr const char* NotRegularFile = "Not a regular file";
+
 struct FsoError : std::runtime_error {
     FsoError(const std::string& path, const std::string& reason);
     std::string path;
@@ -45,11 +48,16 @@ private:
 
 class FileSystemObject {
 public:
-    // Creates the text file, replacing an existing one when overwrite is true.
+    // Creates the text file, replacing an existing one when overwrite is true. The open itself
+    // refuses a path that is a symbolic link or, once opened, no regular file (NotRegularFile),
+    // so nothing put in place before the open redirects the write; the folders on the way may
+    // be links.
     std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite = true);
+    // Whether the path leads to a regular file, through links too.
     bool FileExists(const std::string& path) const;
-    // Whether the path names something that exists and is no regular file: a folder, a FIFO,
-    // a device or a socket.
+    // Whether the path itself names something that exists and is no regular file: a symbolic
+    // link (whatever it points to, or if it points nowhere), a folder, a FIFO, a device or a
+    // socket.
     bool IsSpecialFile(const std::string& path) const;
     // The last component: the part after the last "/" or "\", trailing separators set aside
     // ("C:\maps\" gives "maps"); empty for an empty path or a root.

@@ -36,6 +36,13 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A widget's text as the model takes it: an unpaired surrogate (a broken paste or input
+// method) becomes U+FFFD, where toStdString alone would make it "?".
+std::string utf8(const QString& text) {
+    const QVector<uint> points = text.toUcs4();  // replaces unpaired surrogates by U+FFFD
+    return QString::fromUcs4(points.constData(), points.size()).toStdString();
+}
+
 bool isList(ControlKind kind) {
     return kind == ControlKind::ListBox || kind == ControlKind::DirListBox;
 }
@@ -300,7 +307,7 @@ void FormRenderer::connectWidget(Control& control, QWidget* widget) {
             if (combo->lineEdit() != nullptr) {
                 connect(combo->lineEdit(), &QLineEdit::textEdited, this,
                         [this, c](const QString& text) {
-                            userAction(*c, [c, text] { c->userSetText(text.toStdString()); });
+                            userAction(*c, [c, text] { c->userSetText(utf8(text)); });
                         });
             }
             break;
@@ -805,7 +812,7 @@ bool FormRenderer::rootKey(QEvent* event) {
 void FormRenderer::textEdited(Control& control, QLineEdit* edit, const QString& text) {
     const KeyEdit key = std::exchange(keyEdit_, {});
     if (!control.onKeyDown && !control.onKeyPress) {
-        userAction(control, [&control, t = text.toStdString()] { control.userSetText(t); });
+        userAction(control, [&control, t = utf8(text)] { control.userSetText(t); });
         return;
     }
     // The part of the text that this edit replaced: what lies between the unchanged start

@@ -3,6 +3,7 @@
 // stops the files that depend on it, and a bad feature costs only its own line.
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -386,7 +387,12 @@ TEST_F(ExportConsistencyTest, SpecialFilesAndReadOnlyFolderGiveTheirCause) {
     } cases[] = {
         {"FIFO", [](const std::string&, const std::string& file) { ::mkfifo(file.c_str(), 0600); },
          "Not a regular file"},
-        {"device",
+        {"device",  // refused without being opened
+         [](const std::string&, const std::string& file) {
+             ::mknod(file.c_str(), S_IFCHR | 0600, ::makedev(1, 7));
+         },
+         "Not a regular file"},
+        {"link to a device",
          [](const std::string&, const std::string& file) { ::symlink("/dev/full", file.c_str()); },
          "Not a regular file"},
         {"folder",
@@ -406,6 +412,10 @@ TEST_F(ExportConsistencyTest, SpecialFilesAndReadOnlyFolderGiveTheirCause) {
         clearFolder();
         useMapWithText("t");
         c.make(folder, path("layers.xml"));
+        if (std::string_view(c.what) == "device" &&
+            !std::filesystem::is_character_file(path("layers.xml"))) {
+            continue;  // only root may make one
+        }
 
         RunConversion(chosen(context));
         ::chmod(folder.c_str(), 0700);
@@ -417,6 +427,43 @@ TEST_F(ExportConsistencyTest, SpecialFilesAndReadOnlyFolderGiveTheirCause) {
         // Every later writer stops with its own error line.
         EXPECT_EQ(Lines(logLines.begin() + 3, logLines.end()), WriterErrors);
     }
+}
+
+// An output file that is a symbolic link is refused like any path that is no regular file,
+// whether it points to a file elsewhere or nowhere: nothing outside the folder is written.
+// A folder that the user reaches through a link is written as any other.
+TEST_F(ExportConsistencyTest, LinksInPlaceOfOutputFilesAreRefusedButNotLinkedFolders) {
+    output.allowUnfinished();
+    const test::OutputFolder elsewhere("qv-elsewhere");
+    const std::string theirs = elsewhere.path() + "/layers.xml";
+    std::ofstream(theirs) << "<theirs/>";
+    useMapWithText("t");
+
+    ASSERT_EQ(::symlink(theirs.c_str(), path("layers.xml").c_str()), 0);
+    RunConversion(chosen(context));
+    Lines expected = {"Writing layers.xml file ... ", "Error writing layers.xml file!",
+                      "Not a regular file: " + path("layers.xml")};
+    expected.insert(expected.end(), WriterErrors.begin(), WriterErrors.end());
+    EXPECT_EQ(log(), expected);
+    EXPECT_EQ(test::fileBytes(theirs), "<theirs/>");
+
+    clearFolder();
+    ASSERT_EQ(::symlink((elsewhere.path() + "/a.xml").c_str(), path("a.xml").c_str()), 0);
+    RunConversion(chosen(context));
+    expected = Completed;
+    expected[1] = "Error writing base thematic layer XML file!";
+    expected.insert(expected.begin() + 2, "Not a regular file: " + path("a.xml"));
+    EXPECT_EQ(log(), expected);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.path() + "/a.xml"));
+
+    clearFolder();
+    const std::string web = elsewhere.path() + "/web";
+    std::filesystem::create_directory_symlink(folder, web);
+    context.vars.ProjectOptions.ProjectFolder = web + "/";
+    RunConversion(chosen(context));
+    EXPECT_EQ(log(), Completed);
+    EXPECT_EQ(files(), (Lines{"a.xml", "b0.xml", "d0.xml", "fl0.xml", "fp0.xml", "fr0.xml",
+                              "l0.xml", "layers.xml", "p0.xml", "r0.xml"}));
 }
 
 }  // namespace

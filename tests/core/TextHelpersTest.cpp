@@ -143,6 +143,56 @@ TEST(RegionalText, DatesInTheUserLocalesOrderWithFourDigitYears) {
     EXPECT_EQ(both, "05.03.2099 14:07:09");
 }
 
+TEST(RegionalText, DateFormatsOfEveryLocaleGetAFourDigitYear) {
+    const struct {
+        const char* locale;
+        int year;
+        const char* format;
+    } cases[] = {
+        {"%m/%d/%y", 1999, "%m/%d/1999"},
+        {"%d.%m.%Y", 2099, "%d.%m.2099"},
+        {"%D", 1999, "%m/%d/1999"},
+        {"%F", 1999, "1999-%m-%d"},
+        {"%Y年%m月%d日", 812, "0812年%m月%d日"},
+        {"%e-%b-%y", 12345, "%e-%b-12345"},
+        // The O modifier: alternative digits, ASCII in the C locale, which has none.
+        {"%Oy/%Om/%Od", 1999, "1999/%Om/%Od"},
+        {"%Od-%Om-%Oy", 2005, "%Od-%Om-2005"},
+        {"%OY", 1999, "1999"},  // glibc knows no %OY: it would be written as it stands
+        {"%OC%Oy %b %Od %A", 1999, "1999 %b %Od %A"},
+        {"%C%y", 2005, "2005"},
+        {"%C and %y", 2005, "%C and 2005"},
+        // The E modifier: the era's year gives way to the year.
+        {"%d/%m/%Ey", 1999, "%d/%m/1999"},
+        {"%EY", 1999, "1999"},
+        // glibc's flags and widths go with the conversion they belong to.
+        {"%-d/%-m/%-y", 1999, "%-d/%-m/1999"},
+        {"%_4Y", 1999, "1999"},
+        {"%%y 100%", 1999, "%%y 100%"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fourDigitYearDateFormat(c.locale, c.year), c.format) << c.locale;
+    }
+}
+
+// A locale whose dates are written in alternative digits (Persian: %Oy/%Om/%Od, times
+// %OH:%OM:%OS) writes the year in four of them.
+TEST(RegionalText, AlternativeDigitsGiveAFourDigitYearToo) {
+    const char* previous = std::setlocale(LC_TIME, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    if (std::setlocale(LC_TIME, "fa_IR.UTF-8") == nullptr &&
+        std::setlocale(LC_TIME, "fa_IR.utf8") == nullptr) {
+        GTEST_SKIP() << "no Persian locale is installed";
+    }
+    const std::string date = RegionalText(host::DateTime{1999, 12, 31, 0, 0, 0, true, false});
+    const std::string both = RegionalText(host::DateTime{2005, 3, 5, 14, 7, 9, true, true});
+    const std::string early = fourDigitYearDateFormat("%Oy", 812);
+    std::setlocale(LC_TIME, saved.c_str());
+    EXPECT_EQ(date, "۱۹۹۹/۱۲/۳۱");
+    EXPECT_EQ(both, "۲۰۰۵/۰۳/۰۵ ۱۴:۰۷:۰۹");
+    EXPECT_EQ(early, "۰۸۱۲");
+}
+
 TEST(RoundHalfEven, TwoDecimals) {
     const struct {
         double value;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -300,6 +301,54 @@ TEST_F(ControlTest, LettersOutsideAsciiAndTextWithoutKeysPassTheFilters) {
     text.userInsertText("1ä2é34");
     EXPECT_EQ(text.text(), "123");
     EXPECT_EQ(text.userType("ä"), 0);
+}
+
+// Text without keys that is no UTF-8 enters as U+FFFD, one for each maximal subpart of a
+// broken sequence, however it arrives.
+TEST_F(ControlTest, TextWithoutKeysThatIsNoUtf8EntersAsReplacementCharacters) {
+    auto& text = add("Text", ControlKind::TextBox);
+    int filtered = 0;
+    text.onKeyDown = [&](int&, int) { ++filtered; };
+    auto& combo = add("Combo", ControlKind::ComboBox);
+    combo.setComboStyle(forms::ComboStyle::DropDownCombo);
+    const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+    const auto codePoints = [](const std::string& utf8) {
+        return std::count_if(utf8.begin(), utf8.end(), [](char b) { return (b & 0xC0) != 0x80; });
+    };
+    const struct {
+        const char* what;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"well-formed", "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80",
+         "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"lone surrogate", "a\xED\xA0\x80z", "a" + R + R + R + "z"},
+        {"surrogate pair in CESU form", "\xED\xA0\xBD\xED\xB8\x80", R + R + R + R + R + R},
+        {"above U+10FFFF", "a\xF4\x90\x80\x80z", "a" + R + R + R + R + "z"},
+        {"lead byte beyond F4", "\xF5\x80", R + R},
+        {"overlong slash", "\xC0\xAF", R + R},
+        {"overlong three bytes", "\xE0\x80\xAF", R + R + R},
+        {"overlong four bytes", "\xF0\x80\x80\xAF", R + R + R + R},
+        {"stray continuation bytes", "a\x80\xBFz", "a" + R + R + "z"},
+        {"Latin-1 byte", "caf\xE9!", "caf" + R + "!"},
+        {"truncated at the end", "x\xE2\x82", "x" + R},
+        {"truncated four bytes", "x\xF0\x9F\x98", "x" + R},
+        {"truncated before ASCII", "\xE2\x82z\xF0\x9Fz", R + "z" + R + "z"},
+        {"two truncated in a row", "\xE2\x82\xE2\x82", R + R},
+        {"FF and FE", "\xFF\xFE", R + R},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        text.setText("");
+        filtered = 0;
+        text.userInsertText(c.in);
+        EXPECT_EQ(text.text(), c.out);
+        EXPECT_EQ(filtered, codePoints(c.out));  // each replacement passed the filters too
+        text.userSetText(c.in);
+        EXPECT_EQ(text.text(), c.out);
+        combo.userSetText(c.in);
+        EXPECT_EQ(combo.text(), c.out);
+    }
 }
 
 TEST_F(ControlTest, DisabledOrHiddenControlsIgnoreUserActions) {

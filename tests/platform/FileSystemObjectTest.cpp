@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,63 @@ TEST_F(FsoTest, FifoWithoutReaderFailsAtOnceAndSpecialFilesAreKnown) {
     EXPECT_FALSE(fso.IsSpecialFile(plain));  // missing
     fso.CreateTextFile(plain, true)->Close();
     EXPECT_FALSE(fso.IsSpecialFile(plain));
+    // A link is special whatever it points to; FileExists follows it.
+    const auto link = (dir / "b0.xml").string();
+    const auto dangling = (dir / "b1.xml").string();
+    ASSERT_EQ(::symlink(plain.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "nowhere").c_str(), dangling.c_str()), 0);
+    EXPECT_TRUE(fso.IsSpecialFile(link));
+    EXPECT_TRUE(fso.IsSpecialFile(dangling));
+    EXPECT_TRUE(fso.FileExists(link));
+    EXPECT_FALSE(fso.FileExists(dangling));
+}
+
+// The open itself refuses: a link or a special file put in place after any check of the
+// caller's is not written through.
+TEST_F(FsoTest, TheOpenRefusesALinkAndWhatIsNoRegularFile) {
+    const auto outside = dir / "outside";
+    fs::create_directory(outside);
+    std::ofstream(outside / "layers.xml") << "theirs";
+    const auto fifo = (dir / "fifo.xml").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);  // with a reader, a FIFO opens for writing: only its type refuses it
+
+    const struct {
+        const char* what;
+        std::string path;
+        fs::path target;  // where the link points; empty for no link
+    } cases[] = {
+        {"link to a file elsewhere", (dir / "layers.xml").string(), outside / "layers.xml"},
+        {"dangling link", (dir / "a.xml").string(), outside / "a.xml"},
+        {"FIFO with a reader", fifo, {}},
+        {"device", "/dev/null", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.target.empty()) {
+            ASSERT_EQ(::symlink(c.target.c_str(), c.path.c_str()), 0);
+        }
+        try {
+            fso.CreateTextFile(c.path, true)->WriteLine("ours");
+            ADD_FAILURE() << "written";
+        } catch (const FsoError& e) {
+            EXPECT_EQ(e.path, c.path);
+            EXPECT_EQ(e.reason, NotRegularFile);
+        }
+    }
+    ::close(reader);
+    EXPECT_EQ(readBytes(outside / "layers.xml"), "theirs");
+    EXPECT_FALSE(fs::exists(outside / "a.xml"));
+}
+
+TEST_F(FsoTest, AFolderReachedThroughALinkIsWrittenAsAnyOther) {
+    fs::create_directory(dir / "www");
+    fs::create_directory_symlink(dir / "www", dir / "web");
+    auto out = fso.CreateTextFile((dir / "web" / "layers.xml").string(), true);
+    out->WriteLine("<project/>");
+    out->Close();
+    EXPECT_EQ(readBytes(dir / "www" / "layers.xml"), "<project/>\r\n");
 }
 
 TEST_F(FsoTest, OverwriteFlagDecidesAboutAnExistingFile) {
@@ -110,15 +168,23 @@ TEST_F(FsoTest, MissingFolderIsRefusedNamingThePath) {
     }
 }
 
+// A stream on /dev/full, which fails every write as a full disk does (CreateTextFile opens
+// regular files only).
+std::unique_ptr<TextStream> fullDisk() {
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    return std::make_unique<TextStream>("/dev/full", fd);
+}
+
 TEST_F(FsoTest, FullDiskSurfacesAtWriteLineOrClose) {
     // A few lines stay in the buffer until Close.
-    auto few = fso.CreateTextFile("/dev/full", true);
+    auto few = fullDisk();
     few->WriteLine("one line");
     EXPECT_THROW(few->Close(), FsoError);
     EXPECT_NO_THROW(few->Close());  // closed: nothing more to report
 
     // Many lines reach the disk while they are written.
-    auto many = fso.CreateTextFile("/dev/full", true);
+    auto many = fullDisk();
     const std::string line(1000, 'x');
     bool failed = false;
     for (int i = 0; i < 1000 && !failed; ++i) {

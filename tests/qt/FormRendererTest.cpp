@@ -233,6 +233,23 @@ TEST_F(FormRendererTest, ModelChangesShowAtOnceWithoutASecondEvent) {
         QColor(0, 0, 255));
 }
 
+// A widget's text may hold an unpaired surrogate (a broken paste): it reaches the model as
+// U+FFFD, with and without key filters.
+TEST_F(FormRendererTest, AnUnpairedSurrogateReachesTheModelAsReplacementCharacter) {
+    auto& name = (*form)["NameTextBox"];
+    auto* edit = widget<QLineEdit>("NameTextBox");
+    const QString broken = QString("a") + QChar(0xD800) + QString("z");
+    edit->insert(broken);
+    EXPECT_EQ(name.text(), "a\xEF\xBF\xBDz");
+
+    std::vector<int> filtered;
+    name.onKeyDown = [&](int& key, int) { filtered.push_back(key); };
+    name.setText("");
+    edit->insert(broken);
+    EXPECT_EQ(name.text(), "a\xEF\xBF\xBDz");
+    EXPECT_EQ(filtered.size(), 3u);
+}
+
 TEST_F(FormRendererTest, EnterAndEscapePressTheDefaultAndCancelButtons) {
     test::sendKey(widget<QLineEdit>("NameTextBox"), Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_EQ(form->okClicks, 1);

@@ -98,6 +98,26 @@ TEST_F(FolderDialog, ExistingProjectFileAsksBeforeOverwriting) {
     EXPECT_EQ(boxes[1].buttons, desktop::MessageButtons::YesNo);
 }
 
+// A link in place of layers.xml is no file of ours: nothing to overwrite, and Finish refuses
+// it with its cause. A folder reached through a link holds a file like any other.
+TEST_F(FolderDialog, ALinkForTheProjectFileAsksNothingButALinkedFolderDoes) {
+    writeFile(folder + "/elsewhere.xml", "<theirs/>");
+    std::filesystem::create_symlink(folder + "/elsewhere.xml", folder + "/out/layers.xml");
+    location().setText(folder + "/out");
+    open([](forms::Form& d) { d["OKButton"].userClick(); });
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(location().text(), folder + "/out/");
+
+    writeFile(folder + "/out/sub/layers.xml", "<project/>");
+    std::filesystem::create_directory_symlink(folder + "/out/sub", folder + "/web");
+    location().setText(folder + "/web");
+    desktop->queueMessageAnswer(desktop::MessageResult::Yes);
+    open([](forms::Form& d) { d["OKButton"].userClick(); });
+    EXPECT_THAT(messages(),
+                ElementsAre("File LAYERS.XML already exists in this folder. Overwrite?"));
+    EXPECT_EQ(location().text(), folder + "/web/");
+}
+
 TEST_F(FolderDialog, FirstOpeningWithAnEmptyLocationShowsNoFolderText) {
     std::string shown = "unset";
     open([&](forms::Form& d) {
