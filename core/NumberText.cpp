@@ -120,6 +120,13 @@ std::string yearDigits(int year, bool alternative) {
     return digits;
 }
 
+// Whether the locale counts years in eras of its own (the Buddhist era of th_TH): glibc
+// writes the E forms of the year in the Gregorian way where it has none.
+bool localeHasEras() {
+    const char* eras = nl_langinfo(ERA);
+    return eras != nullptr && *eras != '\0';
+}
+
 // One conversion of a strftime format: "%", glibc's flags and width, an "E" or "O"
 // modifier, its letter (0 when the format ends first).
 struct Conversion {
@@ -187,7 +194,11 @@ std::string fourDigitYearDateFormat(std::string_view locale, int year) {
         switch (c.letter) {
             case 'y':
             case 'Y':
-                format += yearDigits(year, c.modifier == 'O');
+                if (c.modifier == 'E' && localeHasEras()) {
+                    format += spec;  // the locale's own calendar (2542 in Thai), kept as is
+                } else {
+                    format += yearDigits(year, c.modifier == 'O');
+                }
                 break;
             case 'C':
                 // A century before a two-digit year ("%OC%Oy"): the four digits hold both.

@@ -56,8 +56,9 @@ void appendRegionalText(std::string& out, const host::Value& value, std::string_
 // four digits, so that 1999 and 2099 differ under every locale: each year conversion (%y, %Y,
 // with the O or E modifier too, and those inside %D and %F) becomes the year's digits, in the
 // locale's alternative digits for the O modifier; a century conversion right before a
-// two-digit year ("%OC%Oy") goes into them. The E modifier's era years need not have four
-// digits (glibc writes two where the locale has no era), so they give way to the year itself.
+// two-digit year ("%OC%Oy") goes into them. The E modifier keeps the era's year of a locale
+// that has eras (the Buddhist year of th_TH); where it has none, glibc would write two digits,
+// so the year itself stands there.
 std::string fourDigitYearDateFormat(std::string_view locale, int year);
 
 // Rounds to `decimals` places, a value exactly halfway going to the even last digit.

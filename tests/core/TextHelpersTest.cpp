@@ -162,7 +162,7 @@ TEST(RegionalText, DateFormatsOfEveryLocaleGetAFourDigitYear) {
         {"%OC%Oy %b %Od %A", 1999, "1999 %b %Od %A"},
         {"%C%y", 2005, "2005"},
         {"%C and %y", 2005, "%C and 2005"},
-        // The E modifier: the era's year gives way to the year.
+        // The E modifier in a locale without eras (C): the year itself.
         {"%d/%m/%Ey", 1999, "%d/%m/1999"},
         {"%EY", 1999, "1999"},
         // glibc's flags and widths go with the conversion they belong to.
@@ -191,6 +191,19 @@ TEST(RegionalText, AlternativeDigitsGiveAFourDigitYearToo) {
     EXPECT_EQ(date, "۱۹۹۹/۱۲/۳۱");
     EXPECT_EQ(both, "۲۰۰۵/۰۳/۰۵ ۱۴:۰۷:۰۹");
     EXPECT_EQ(early, "۰۸۱۲");
+}
+
+// A locale with eras of its own keeps its calendar's year, which has four digits already.
+TEST(RegionalText, EraYearsOfALocaleWithErasAreKept) {
+    const char* previous = std::setlocale(LC_TIME, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    if (std::setlocale(LC_TIME, "th_TH.UTF-8") == nullptr &&
+        std::setlocale(LC_TIME, "th_TH.utf8") == nullptr) {
+        GTEST_SKIP() << "no Thai locale is installed";
+    }
+    const std::string date = RegionalText(host::DateTime{1999, 12, 31, 0, 0, 0, true, false});
+    std::setlocale(LC_TIME, saved.c_str());
+    EXPECT_EQ(date, "31/12/2542");
 }
 
 TEST(RoundHalfEven, TwoDecimals) {
