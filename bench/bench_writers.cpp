@@ -1,7 +1,8 @@
 // Throughput and memory of the layer writers through the fake host: a generated base layer of
 // polygons with an attribute group of three numeric fields, and a line layer of long paths.
-// Reports vertices per second per writer and the process's peak memory (ru_maxrss), which
-// must not grow with the number of features.
+// The base layer's writers run on their own and inside an export, where they hold the base
+// layer against the plan that layers.xml made. Reports vertices per second per writer and the
+// process's peak memory (ru_maxrss), which must not grow with the number of features.
 //
 //     bench_writers             the full run (Google Benchmark)
 //     bench_writers --smoke     a short run for CTest: a few thousand features, checks the files
@@ -20,6 +21,7 @@
 #include "core/ConverterContext.h"
 #include "core/ConvertionLogForm.h"
 #include "core/Export.h"
+#include "core/ExportSupport.h"
 #include "platform/desktop/HeadlessDesktop.h"
 #include "tests/support/ChosenLayers.h"
 #include "tests/support/FakeHost.h"
@@ -110,6 +112,13 @@ public:
         std::filesystem::remove_all(folder_, ignored);
     }
     ConverterContext& context() { return context_; }
+    // The export's state with its base-region plan, as layers.xml leaves it.
+    void plan() {
+        ArcGISVariables& v = context_.vars;
+        v.Export.emplace();
+        v.Export->LayersXmlWritten = true;
+        v.Export->BaseRegions = DecideBaseRegions(v);
+    }
     std::uintmax_t fileSize(const char* name) const {
         std::error_code error;
         const auto size = std::filesystem::file_size(folder_ + "/" + name, error);
@@ -148,9 +157,37 @@ void BM_BaseLayer(benchmark::State& state) {
     reportMemory(state);
 }
 
+// The same inside an export: a.xml holds its features against the base-region plan.
+void BM_BaseLayerInExport(benchmark::State& state) {
+    const auto polygons = static_cast<std::int32_t>(state.range(0));
+    Export run(polygons, 0);
+    run.plan();
+    for (auto _ : state) {
+        WriteBaseLayerXml(run.context());
+    }
+    const double vertices = static_cast<double>(polygons) * (PolygonVertices - 1);
+    state.counters["vertices_per_s"] = benchmark::Counter(
+        vertices * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    reportMemory(state);
+}
+
 void BM_AttributeGroups(benchmark::State& state) {
     const auto polygons = static_cast<std::int32_t>(state.range(0));
     Export run(polygons, 0);
+    for (auto _ : state) {
+        WriteAttributeGroupsXml(run.context());
+    }
+    state.counters["values_per_s"] = benchmark::Counter(
+        3.0 * polygons * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    reportMemory(state);
+}
+
+// The same inside an export: the values are placed by the base-region plan that layers.xml
+// made, as RunConversion runs them.
+void BM_AttributeGroupsInExport(benchmark::State& state) {
+    const auto polygons = static_cast<std::int32_t>(state.range(0));
+    Export run(polygons, 0);
+    run.plan();
     for (auto _ : state) {
         WriteAttributeGroupsXml(run.context());
     }
@@ -173,11 +210,14 @@ void BM_LineLayer(benchmark::State& state) {
 
 // 50,000 first, then 200,000: the peak must stay where the smaller run left it.
 BENCHMARK(BM_BaseLayer)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseLayerInExport)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeGroups)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttributeGroupsInExport)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineLayer)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int smoke() {
     Export run(3000, 1000);
+    run.plan();
     WriteBaseLayerXml(run.context());
     WriteAttributeGroupsXml(run.context());
     WriteLineLayersXml(run.context());
