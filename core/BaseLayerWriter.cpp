@@ -193,7 +193,6 @@ void writeAttributeGroups(WriterFrame& w) {
     }
     RequireExportFrame(v);
     w.addStartLine();
-    std::string value;
     for (int g = 0; g < groupCount; ++g) {
         const AttributeGroup& group = base.AttributeGroups[static_cast<std::size_t>(g)];
         w.createFile("b" + InvariantText(static_cast<std::int64_t>(g)) + ".xml");
@@ -216,7 +215,8 @@ void writeAttributeGroups(WriterFrame& w) {
             // Value k belongs to region k of a.xml: the features it skips have no value here.
             PlanWalk plan(v);
             // A new search per field, for that field's values alone; the line is written only
-            // once every value was read.
+            // once every value was read. Only numbers, always with ".": with a comma a value
+            // could not be told from two, and a text could hold one.
             const int wanted[] = {field};
             std::unique_ptr<host::FeatureCursor> cursor =
                 v.CurrentFeatureClass->searchValues(wanted);
@@ -228,10 +228,7 @@ void writeAttributeGroups(WriterFrame& w) {
                     line += ',';
                 }
                 first = false;
-                value.clear();
-                // Always ".": with a comma a value could not be told from two.
-                appendFieldText(value, *feature, field, ".");
-                appendEscapedXml(line, value);
+                appendFieldNumber(line, *feature, field);
             }
             plan.finish();
             v.CurrentFeatureCursor = std::move(cursor);

@@ -52,6 +52,11 @@ std::string RegionalText(const host::Value& value);
 // (the attribute files always pass ".", so a value cannot be mistaken for two).
 void appendRegionalText(std::string& out, const host::Value& value, std::string_view decimalPoint);
 
+// Text of a value of a numeric field, for the values of the "b" files: an integer, or a
+// finite real as its regional text with "." as decimal point. Anything that is no number (Null,
+// text, a date, a Boolean, NaN, infinity) gives the empty text: an empty place.
+void appendNumberText(std::string& out, const host::Value& value);
+
 // Rounds to `decimals` places, a value exactly halfway going to the even last digit.
 double RoundHalfEven(double value, int decimals);
 

@@ -204,22 +204,23 @@ TEST_F(ExportConsistencyTest, BaseLayerRegionsCountAndValuesStayAligned) {
         .extent({0, 0, 10, 10})
         .field("NAME")
         .field("V", fake::Numeric)
-        .feature(fake::polygon({box(0, 0, 1, 1)}), {std::string("R0"), std::int64_t{0}})
-        .feature(std::nullopt, {std::string("Missing"), std::int64_t{-1}})
-        .feature(fake::polygon({box(1, 0, 2, 1)}), {std::string("R1"), std::int64_t{1}})
-        .feature(fake::emptyShape(), {std::string("Empty"), std::int64_t{-2}})
-        .feature(noCentroid, {std::string("NoCentre"), std::int64_t{-3}})
+        .field("W", fake::Numeric)
+        .feature(fake::polygon({box(0, 0, 1, 1)}), {std::string("R0"), std::int64_t{0}, 0.5})
+        .feature(std::nullopt, {std::string("Missing"), std::int64_t{-1}, -1.5})
+        .feature(fake::polygon({box(1, 0, 2, 1)}), {std::string("R1"), std::int64_t{1}, 1.5})
+        .feature(fake::emptyShape(), {std::string("Empty"), std::int64_t{-2}, -2.5})
+        .feature(noCentroid, {std::string("NoCentre"), std::int64_t{-3}, -3.5})
         .feature(fake::polygon({{{2, 0}, {NaN, 0}, {3, 1}, {2, 0}}}),
-                 {std::string("NaN"), std::int64_t{-4}})
-        .feature(fake::polygon({box(3, 0, 4, 1)}), {std::string("R2"), std::int64_t{2}})
+                 {std::string("NaN"), std::int64_t{-4}, -4.5})
+        .feature(fake::polygon({box(3, 0, 4, 1)}), {std::string("R2"), std::int64_t{2}, 2.5})
         .feature(fake::polygon({{{4, 0}, {Infinity, 0}, {5, 1}, {4, 0}}}),
-                 {std::string("Infinite"), std::int64_t{-5}});
+                 {std::string("Infinite"), std::int64_t{-5}, -5.5});
     ArcGISVariables& v = context.vars;
     v.BaseLayer.LayerName = "Base";
     v.BaseLayer.NameField = "NAME";
     v.BaseLayer.Opacity = "1";
     v.BaseLayer.FillColor = v.BaseLayer.BorderColor = Black;
-    v.BaseLayer.AttributeGroups = {{"G", {"V"}}, {"H", {"NAME"}}};
+    v.BaseLayer.AttributeGroups = {{"G", {"V"}}, {"H", {"W"}}};
     v.ProjectOptions.MapExtentLayer = "Base";
     v.ProjectOptions.IntervalCount = "5";
 
@@ -232,7 +233,7 @@ TEST_F(ExportConsistencyTest, BaseLayerRegionsCountAndValuesStayAligned) {
     EXPECT_TRUE(regions[4].starts_with("<r><name>R2</name>"));
     EXPECT_NE(read("layers.xml").find("<l lt=\"base\"><s>a</s><n>3</n>"), std::string::npos);
     EXPECT_EQ(lines("b0.xml")[2], "<v><name>V</name><values>0,1,2</values></v>");
-    EXPECT_EQ(lines("b1.xml")[2], "<v><name>NAME</name><values>R0,R1,R2</values></v>");
+    EXPECT_EQ(lines("b1.xml")[2], "<v><name>W</name><values>0.5,1.5,2.5</values></v>");
     Lines expectedLog = {Completed[0]};
     for (const char* name : {"Missing", "Empty", "NoCentre", "NaN", "Infinite"}) {
         expectedLog.push_back(std::string("Error converting base polygon ") + name +
