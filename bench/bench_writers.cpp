@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ConverterContext.h"
 #include "core/ConvertionLogForm.h"
@@ -85,12 +86,12 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
         auto map = std::make_shared<fake::Map>(fake::sr("Unknown"));
-        map->addLayer("Regions")
-            .field("NAME")
-            .field("A", fake::Numeric)
-            .field("B", fake::Numeric)
-            .field("C", fake::Numeric)
-            .generated(polygons, polygonFeature);
+        regions_ = &map->addLayer("Regions")
+                        .field("NAME")
+                        .field("A", fake::Numeric)
+                        .field("B", fake::Numeric)
+                        .field("C", fake::Numeric)
+                        .generated(polygons, polygonFeature);
         map->addLayer("Roads", host::ShapePolyline).field("NAME").generated(paths, pathFeature);
         ArcGISVariables& v = context_.vars;
         v.FocusMap = map;
@@ -119,6 +120,15 @@ public:
         v.Export->LayersXmlWritten = true;
         v.Export->BaseRegions = DecideBaseRegions(v);
     }
+    // The searches for values give the regions last to first, as from an index on a field
+    // whose values fall from feature to feature.
+    void valuesReversed(std::int32_t polygons) {
+        std::vector<std::int32_t> order(static_cast<std::size_t>(polygons));
+        for (std::int32_t i = 0; i < polygons; ++i) {
+            order[static_cast<std::size_t>(i)] = polygons - 1 - i;
+        }
+        regions_->valuesOrder(std::move(order));
+    }
     std::uintmax_t fileSize(const char* name) const {
         std::error_code error;
         const auto size = std::filesystem::file_size(folder_ + "/" + name, error);
@@ -139,6 +149,7 @@ private:
     std::shared_ptr<desktop::HeadlessDesktop> desktop_;
     ConverterContext context_;
     std::string folder_;
+    fake::Layer* regions_ = nullptr;
 };
 
 void reportMemory(benchmark::State& state) {
@@ -196,6 +207,21 @@ void BM_AttributeGroupsInExport(benchmark::State& state) {
     reportMemory(state);
 }
 
+// The same with the values searched last to first: each field's values wait in their
+// regions' places, found by id, and join the line at the end.
+void BM_AttributeGroupsOutOfOrder(benchmark::State& state) {
+    const auto polygons = static_cast<std::int32_t>(state.range(0));
+    Export run(polygons, 0);
+    run.plan();
+    run.valuesReversed(polygons);
+    for (auto _ : state) {
+        WriteAttributeGroupsXml(run.context());
+    }
+    state.counters["values_per_s"] = benchmark::Counter(
+        3.0 * polygons * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    reportMemory(state);
+}
+
 void BM_LineLayer(benchmark::State& state) {
     const auto paths = static_cast<std::int32_t>(state.range(0));
     Export run(0, paths);
@@ -213,6 +239,7 @@ BENCHMARK(BM_BaseLayer)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaseLayerInExport)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeGroups)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeGroupsInExport)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttributeGroupsOutOfOrder)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineLayer)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int smoke() {

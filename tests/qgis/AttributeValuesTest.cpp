@@ -1,5 +1,6 @@
-// The values of the "b" files over real providers, through a whole export: a numeric field
-// that delivers text gives empty places.
+// The values of the "b" files over real providers, through a whole export: value k belongs to
+// region k of a.xml whatever order a search for values gives (a GeoPackage answers it from an
+// attribute index), and a numeric field that delivers text gives empty places.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -101,6 +102,33 @@ const Lines Completed = {
     "Writing base thematic layer attributes ... completed. Please wait for remaining layers to "
     "convert.",
 };
+
+// POP 100, 99, 98, 97, 96 by feature id, the third without a shape, and an attribute index on
+// POP: SQLite answers the search for POP alone from the index, lowest value first. AREA, in
+// the same group, has no index.
+TEST_F(AttributeValues, FollowTheRegionsOfAGeoPackageWithAnAttributeIndex) {
+    LayerSpec spec{"Polygon", {"NAME:string", "POP:integer", "AREA:double"}, {}};
+    for (int i = 0; i < 5; ++i) {
+        spec.rows.push_back({square(i, i == 2), {QString("R%1").arg(i), 100 - i, 1.5 + i}});
+    }
+    QgsVectorLayer* base = addVector("Base", spec);
+    ASSERT_TRUE(base->dataProvider()->createAttributeIndex(base->fields().indexOf("POP")));
+    // The fixture shows the fault: the search for values comes in the index's order.
+    ASSERT_EQ(searched("Base", 3),
+              (std::vector<host::Value>{std::int64_t{96}, std::int64_t{97}, std::int64_t{98},
+                                        std::int64_t{99}, std::int64_t{100}}));
+
+    const Lines log = exportBase("Base", {"POP", "AREA"});
+
+    EXPECT_EQ(log, (Lines{Completed[0], "Error converting base polygon R2 in a.xml. Skipping...",
+                          Completed[1], Completed[2]}));
+    EXPECT_THAT(regionNames(), ElementsAre("R0", "R1", "R3", "R4"));
+    EXPECT_NE(test::fileBytes(path("out/layers.xml")).find("<n>4</n>"), std::string::npos);
+    EXPECT_THAT(
+        lines("b0.xml"),
+        ElementsAre(::testing::_, "<vs>", "<v><name>POP</name><values>100,99,97,96</values></v>",
+                    "<v><name>AREA</name><values>1.5,2.5,4.5,5.5</values></v>", "</vs>"));
+}
 
 // A virtual layer whose query puts text into a column it declares a real one: QGIS calls
 // the field numeric and delivers the text as it is. A text is no number: an empty place, so
