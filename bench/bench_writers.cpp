@@ -156,70 +156,50 @@ void reportMemory(benchmark::State& state) {
     state.counters["peak_rss_kb"] = static_cast<double>(peakKilobytes());
 }
 
+// How a writer of the base layer runs: on its own; inside an export, where it holds the base
+// layer against the plan that layers.xml made; or inside an export with the values searched
+// last to first, so that each field's values wait in their regions' places, found by id, and
+// join the line at the end.
+enum class Run { OnItsOwn, InExport, ValuesReversed };
+
+// Runs `write` over a base layer of state.range(0) polygons and reports `counter` per second,
+// `perPolygon` of them for each polygon.
+void runBaseWriter(benchmark::State& state, Run how, void (*write)(ConverterContext&),
+                   const char* counter, double perPolygon) {
+    const auto polygons = static_cast<std::int32_t>(state.range(0));
+    Export run(polygons, 0);
+    if (how != Run::OnItsOwn) {
+        run.plan();
+    }
+    if (how == Run::ValuesReversed) {
+        run.valuesReversed(polygons);
+    }
+    for (auto _ : state) {
+        write(run.context());
+    }
+    state.counters[counter] =
+        benchmark::Counter(perPolygon * polygons * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    reportMemory(state);
+}
+
+constexpr double RegionVertices = PolygonVertices - 1;  // written: no closing vertex
+constexpr double GroupValues = 3;
+
 void BM_BaseLayer(benchmark::State& state) {
-    const auto polygons = static_cast<std::int32_t>(state.range(0));
-    Export run(polygons, 0);
-    for (auto _ : state) {
-        WriteBaseLayerXml(run.context());
-    }
-    const double vertices = static_cast<double>(polygons) * (PolygonVertices - 1);
-    state.counters["vertices_per_s"] = benchmark::Counter(
-        vertices * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    reportMemory(state);
+    runBaseWriter(state, Run::OnItsOwn, WriteBaseLayerXml, "vertices_per_s", RegionVertices);
 }
-
-// The same inside an export: a.xml holds its features against the base-region plan.
 void BM_BaseLayerInExport(benchmark::State& state) {
-    const auto polygons = static_cast<std::int32_t>(state.range(0));
-    Export run(polygons, 0);
-    run.plan();
-    for (auto _ : state) {
-        WriteBaseLayerXml(run.context());
-    }
-    const double vertices = static_cast<double>(polygons) * (PolygonVertices - 1);
-    state.counters["vertices_per_s"] = benchmark::Counter(
-        vertices * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    reportMemory(state);
+    runBaseWriter(state, Run::InExport, WriteBaseLayerXml, "vertices_per_s", RegionVertices);
 }
-
 void BM_AttributeGroups(benchmark::State& state) {
-    const auto polygons = static_cast<std::int32_t>(state.range(0));
-    Export run(polygons, 0);
-    for (auto _ : state) {
-        WriteAttributeGroupsXml(run.context());
-    }
-    state.counters["values_per_s"] = benchmark::Counter(
-        3.0 * polygons * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    reportMemory(state);
+    runBaseWriter(state, Run::OnItsOwn, WriteAttributeGroupsXml, "values_per_s", GroupValues);
 }
-
-// The same inside an export: the values are placed by the base-region plan that layers.xml
-// made, as RunConversion runs them.
 void BM_AttributeGroupsInExport(benchmark::State& state) {
-    const auto polygons = static_cast<std::int32_t>(state.range(0));
-    Export run(polygons, 0);
-    run.plan();
-    for (auto _ : state) {
-        WriteAttributeGroupsXml(run.context());
-    }
-    state.counters["values_per_s"] = benchmark::Counter(
-        3.0 * polygons * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    reportMemory(state);
+    runBaseWriter(state, Run::InExport, WriteAttributeGroupsXml, "values_per_s", GroupValues);
 }
-
-// The same with the values searched last to first: each field's values wait in their
-// regions' places, found by id, and join the line at the end.
 void BM_AttributeGroupsOutOfOrder(benchmark::State& state) {
-    const auto polygons = static_cast<std::int32_t>(state.range(0));
-    Export run(polygons, 0);
-    run.plan();
-    run.valuesReversed(polygons);
-    for (auto _ : state) {
-        WriteAttributeGroupsXml(run.context());
-    }
-    state.counters["values_per_s"] = benchmark::Counter(
-        3.0 * polygons * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    reportMemory(state);
+    runBaseWriter(state, Run::ValuesReversed, WriteAttributeGroupsXml, "values_per_s", GroupValues);
 }
 
 void BM_LineLayer(benchmark::State& state) {

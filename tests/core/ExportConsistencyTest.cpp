@@ -195,6 +195,18 @@ TEST_F(ExportConsistencyTest, HostileTextsGiveWellFormedFilesThroughEveryWriter)
     EXPECT_NE(read("layers.xml").find("<txt>a&#65533;z</txt>"), std::string::npos);
 }
 
+// The base layer's records for the layer "Base", labelled by NAME, and the project options
+// that take it as the map extent.
+void chooseBaseLayer(ArcGISVariables& v, std::vector<AttributeGroup> groups) {
+    v.BaseLayer.LayerName = "Base";
+    v.BaseLayer.NameField = "NAME";
+    v.BaseLayer.Opacity = "1";
+    v.BaseLayer.FillColor = v.BaseLayer.BorderColor = Black;
+    v.BaseLayer.AttributeGroups = std::move(groups);
+    v.ProjectOptions.MapExtentLayer = "Base";
+    v.ProjectOptions.IntervalCount = "5";
+}
+
 // Base layer features without a usable shape, in the middle and in last place: a.xml skips
 // them, <n> counts the regions it holds, and value k of every field belongs to region k.
 TEST_F(ExportConsistencyTest, BaseLayerRegionsCountAndValuesStayAligned) {
@@ -215,14 +227,7 @@ TEST_F(ExportConsistencyTest, BaseLayerRegionsCountAndValuesStayAligned) {
         .feature(fake::polygon({box(3, 0, 4, 1)}), {std::string("R2"), std::int64_t{2}, 2.5})
         .feature(fake::polygon({{{4, 0}, {Infinity, 0}, {5, 1}, {4, 0}}}),
                  {std::string("Infinite"), std::int64_t{-5}, -5.5});
-    ArcGISVariables& v = context.vars;
-    v.BaseLayer.LayerName = "Base";
-    v.BaseLayer.NameField = "NAME";
-    v.BaseLayer.Opacity = "1";
-    v.BaseLayer.FillColor = v.BaseLayer.BorderColor = Black;
-    v.BaseLayer.AttributeGroups = {{"G", {"V"}}, {"H", {"W"}}};
-    v.ProjectOptions.MapExtentLayer = "Base";
-    v.ProjectOptions.IntervalCount = "5";
+    chooseBaseLayer(context.vars, {{"G", {"V"}}, {"H", {"W"}}});
 
     RunConversion(chosen(context));
 
@@ -253,13 +258,7 @@ TEST_F(ExportConsistencyTest, BaseLayerChangedDuringTheExportStopsItsWriters) {
                             .field("NAME")
                             .feature(fake::polygon({box(0, 0, 1, 1)}), {std::string("R0")});
     ArcGISVariables& v = context.vars;
-    v.BaseLayer.LayerName = "Base";
-    v.BaseLayer.NameField = "NAME";
-    v.BaseLayer.Opacity = "1";
-    v.BaseLayer.FillColor = v.BaseLayer.BorderColor = Black;
-    v.BaseLayer.AttributeGroups = {{"G", {"NAME"}}};
-    v.ProjectOptions.MapExtentLayer = "Base";
-    v.ProjectOptions.IntervalCount = "5";
+    chooseBaseLayer(v, {{"G", {"NAME"}}});
 
     v.Export.emplace();  // as RunConversion holds it
     WriteLayersXml(chosen(context));
@@ -285,13 +284,7 @@ struct Row {
 };
 
 fake::Layer& addServedBase(fake::Map& map, ArcGISVariables& v) {
-    v.BaseLayer.LayerName = "Base";
-    v.BaseLayer.NameField = "NAME";
-    v.BaseLayer.Opacity = "1";
-    v.BaseLayer.FillColor = v.BaseLayer.BorderColor = Black;
-    v.BaseLayer.AttributeGroups = {{"G", {"POP"}}};
-    v.ProjectOptions.MapExtentLayer = "Base";
-    v.ProjectOptions.IntervalCount = "5";
+    chooseBaseLayer(v, {{"G", {"POP"}}});
     return map.addLayer("Base")
         .extent({0, 0, 10, 10})
         .field("NAME")
