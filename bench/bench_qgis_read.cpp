@@ -150,12 +150,13 @@ struct Times {
     double area = 0;
 };
 
-// One export of the file into `out`: layers.xml for the frame, then a.xml, b0.xml and
-// fr0.xml, timed.
+// One export of the file into `out`, as RunConversion runs it: layers.xml for the frame and
+// the base-region plan, then a.xml, b0.xml and fr0.xml, timed.
 Times exportOnce(qv::ConverterContext& context, const std::string& out, int polygons) {
     std::filesystem::create_directories(out);
     qv::ArcGISVariables& v = context.vars;
     v.ProjectOptions.ProjectFolder = out + "/";
+    v.Export.emplace();
     qv::WriteLayersXml(context);
     Times t;
     Clock::time_point start = Clock::now();
@@ -167,6 +168,7 @@ Times exportOnce(qv::ConverterContext& context, const std::string& out, int poly
     start = Clock::now();
     qv::WriteAreaLayersXml(context);
     t.area = secondsSince(start);
+    v.Export.reset();
 
     for (const std::string& line : context.form<qv::ConvertionLogForm>().ListBox().items()) {
         if (line.rfind("Error", 0) == 0) {

@@ -1,7 +1,8 @@
 // Throughput and memory of the layer writers through the fake host: a generated base layer of
 // polygons with an attribute group of three numeric fields, and a line layer of long paths.
-// Reports vertices per second per writer and the process's peak memory (ru_maxrss), which
-// must not grow with the number of features.
+// The base layer's writers run on their own and inside an export, where they hold the base
+// layer against the plan that layers.xml made. Reports vertices per second per writer and the
+// process's peak memory (ru_maxrss), which must not grow with the number of features.
 //
 //     bench_writers             the full run (Google Benchmark)
 //     bench_writers --smoke     a short run for CTest: a few thousand features, checks the files
@@ -16,10 +17,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ConverterContext.h"
 #include "core/ConvertionLogForm.h"
 #include "core/Export.h"
+#include "core/ExportSupport.h"
 #include "platform/desktop/HeadlessDesktop.h"
 #include "tests/support/ChosenLayers.h"
 #include "tests/support/FakeHost.h"
@@ -83,12 +86,12 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
         auto map = std::make_shared<fake::Map>(fake::sr("Unknown"));
-        map->addLayer("Regions")
-            .field("NAME")
-            .field("A", fake::Numeric)
-            .field("B", fake::Numeric)
-            .field("C", fake::Numeric)
-            .generated(polygons, polygonFeature);
+        regions_ = &map->addLayer("Regions")
+                        .field("NAME")
+                        .field("A", fake::Numeric)
+                        .field("B", fake::Numeric)
+                        .field("C", fake::Numeric)
+                        .generated(polygons, polygonFeature);
         map->addLayer("Roads", host::ShapePolyline).field("NAME").generated(paths, pathFeature);
         ArcGISVariables& v = context_.vars;
         v.FocusMap = map;
@@ -110,6 +113,22 @@ public:
         std::filesystem::remove_all(folder_, ignored);
     }
     ConverterContext& context() { return context_; }
+    // The export's state with its base-region plan, as layers.xml leaves it.
+    void plan() {
+        ArcGISVariables& v = context_.vars;
+        v.Export.emplace();
+        v.Export->LayersXmlWritten = true;
+        v.Export->BaseRegions = DecideBaseRegions(v);
+    }
+    // The searches for values give the regions last to first, as from an index on a field
+    // whose values fall from feature to feature.
+    void valuesReversed(std::int32_t polygons) {
+        std::vector<std::int32_t> order(static_cast<std::size_t>(polygons));
+        for (std::int32_t i = 0; i < polygons; ++i) {
+            order[static_cast<std::size_t>(i)] = polygons - 1 - i;
+        }
+        regions_->valuesOrder(std::move(order));
+    }
     std::uintmax_t fileSize(const char* name) const {
         std::error_code error;
         const auto size = std::filesystem::file_size(folder_ + "/" + name, error);
@@ -130,33 +149,57 @@ private:
     std::shared_ptr<desktop::HeadlessDesktop> desktop_;
     ConverterContext context_;
     std::string folder_;
+    fake::Layer* regions_ = nullptr;
 };
 
 void reportMemory(benchmark::State& state) {
     state.counters["peak_rss_kb"] = static_cast<double>(peakKilobytes());
 }
 
-void BM_BaseLayer(benchmark::State& state) {
+// How a writer of the base layer runs: on its own; inside an export, where it holds the base
+// layer against the plan that layers.xml made; or inside an export with the values searched
+// last to first, so that each field's values wait in their regions' places, found by id, and
+// join the line at the end.
+enum class Run { OnItsOwn, InExport, ValuesReversed };
+
+// Runs `write` over a base layer of state.range(0) polygons and reports `counter` per second,
+// `perPolygon` of them for each polygon.
+void runBaseWriter(benchmark::State& state, Run how, void (*write)(ConverterContext&),
+                   const char* counter, double perPolygon) {
     const auto polygons = static_cast<std::int32_t>(state.range(0));
     Export run(polygons, 0);
-    for (auto _ : state) {
-        WriteBaseLayerXml(run.context());
+    if (how != Run::OnItsOwn) {
+        run.plan();
     }
-    const double vertices = static_cast<double>(polygons) * (PolygonVertices - 1);
-    state.counters["vertices_per_s"] = benchmark::Counter(
-        vertices * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (how == Run::ValuesReversed) {
+        run.valuesReversed(polygons);
+    }
+    for (auto _ : state) {
+        write(run.context());
+    }
+    state.counters[counter] =
+        benchmark::Counter(perPolygon * polygons * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
     reportMemory(state);
 }
 
+constexpr double RegionVertices = PolygonVertices - 1;  // written: no closing vertex
+constexpr double GroupValues = 3;
+
+void BM_BaseLayer(benchmark::State& state) {
+    runBaseWriter(state, Run::OnItsOwn, WriteBaseLayerXml, "vertices_per_s", RegionVertices);
+}
+void BM_BaseLayerInExport(benchmark::State& state) {
+    runBaseWriter(state, Run::InExport, WriteBaseLayerXml, "vertices_per_s", RegionVertices);
+}
 void BM_AttributeGroups(benchmark::State& state) {
-    const auto polygons = static_cast<std::int32_t>(state.range(0));
-    Export run(polygons, 0);
-    for (auto _ : state) {
-        WriteAttributeGroupsXml(run.context());
-    }
-    state.counters["values_per_s"] = benchmark::Counter(
-        3.0 * polygons * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    reportMemory(state);
+    runBaseWriter(state, Run::OnItsOwn, WriteAttributeGroupsXml, "values_per_s", GroupValues);
+}
+void BM_AttributeGroupsInExport(benchmark::State& state) {
+    runBaseWriter(state, Run::InExport, WriteAttributeGroupsXml, "values_per_s", GroupValues);
+}
+void BM_AttributeGroupsOutOfOrder(benchmark::State& state) {
+    runBaseWriter(state, Run::ValuesReversed, WriteAttributeGroupsXml, "values_per_s", GroupValues);
 }
 
 void BM_LineLayer(benchmark::State& state) {
@@ -173,11 +216,15 @@ void BM_LineLayer(benchmark::State& state) {
 
 // 50,000 first, then 200,000: the peak must stay where the smaller run left it.
 BENCHMARK(BM_BaseLayer)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseLayerInExport)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeGroups)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttributeGroupsInExport)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttributeGroupsOutOfOrder)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineLayer)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int smoke() {
     Export run(3000, 1000);
+    run.plan();
     WriteBaseLayerXml(run.context());
     WriteAttributeGroupsXml(run.context());
     WriteLineLayersXml(run.context());

@@ -172,12 +172,12 @@ struct Step6Data {
 
 // The base layer's features that give regions, decided once per export, so that a.xml, the
 // region count in layers.xml and the values of the "b" files speak of the same features.
+// Features are named by their host ids, so that a search in another order (the "b" files'
+// searches for values) still finds its features' places.
 struct BaseRegionPlan {
-    std::int32_t FeatureCount = 0;
-    std::vector<std::int32_t> Skipped;  // cursor ordinals of the features a.xml skips, ascending
-    std::int32_t RegionCount() const {
-        return FeatureCount - static_cast<std::int32_t>(Skipped.size());
-    }
+    std::vector<std::int64_t> RegionIds;   // the features a.xml writes, region k at k
+    std::vector<std::int64_t> SkippedIds;  // the features a.xml skips, in the search's order
+    std::int32_t RegionCount() const { return static_cast<std::int32_t>(RegionIds.size()); }
 };
 
 // What the writers of one export share beyond the coordinate frame; RunConversion holds it

@@ -1,7 +1,11 @@
 // a.xml (the base layer's regions) and the "b" files (the attribute groups' values).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ConvertionLogForm.h"
 #include "core/Export.h"
@@ -76,45 +80,44 @@ bool appendRegionShape(std::string& line, ArcGISVariables& v, CoordinateWriter& 
     throw ExportCause("The base layer changed during the export.");
 }
 
-// Walks the plan's skipped ordinals along the cursor. Without a plan (a writer run on its
-// own, outside an export) nothing is known to be skipped.
-class PlanWalk {
+const BaseRegionPlan* planOf(const ArcGISVariables& v) {
+    return v.Export && v.Export->BaseRegions ? &*v.Export->BaseRegions : nullptr;
+}
+
+// Whether the feature is the one at `next` of the plan's ids.
+bool isNext(const std::vector<std::int64_t>& ids, std::size_t next, std::int64_t id) {
+    return next < ids.size() && ids[next] == id;
+}
+
+// a.xml's features held against the plan: the features it writes must be the plan's regions
+// and the ones it skips the plan's skipped features, each in the plan's order. Without a plan
+// (a writer run on its own, outside an export) there is nothing to hold them against.
+class PlanCheck {
 public:
-    explicit PlanWalk(const ArcGISVariables& v)
-        : plan_(v.Export && v.Export->BaseRegions ? &*v.Export->BaseRegions : nullptr) {}
-    // Whether the plan skips the next feature of the cursor; stops on a feature the plan
-    // does not know.
-    bool nextSkipped() {
-        const std::int32_t ordinal = ordinal_++;
+    explicit PlanCheck(const ArcGISVariables& v) : plan_(planOf(v)) {}
+    // The feature that a.xml writes as its next region, or skips.
+    void confirm(const host::Feature& feature, bool region) {
         if (!plan_) {
-            return false;
+            return;
         }
-        if (ordinal >= plan_->FeatureCount) {
-            baseLayerChanged();
-        }
-        if (next_ < plan_->Skipped.size() && plan_->Skipped[next_] == ordinal) {
-            ++next_;
-            return true;
-        }
-        return false;
-    }
-    // a.xml's own test of the feature must give what the plan says.
-    void confirm(bool planSkips, bool usable) const {
-        if (plan_ && planSkips == usable) {
+        const std::vector<std::int64_t>& ids = region ? plan_->RegionIds : plan_->SkippedIds;
+        std::size_t& next = region ? regions_ : skipped_;
+        if (!isNext(ids, next++, feature.id())) {
             baseLayerChanged();
         }
     }
     // At the cursor's end: every planned feature was seen.
     void finish() const {
-        if (plan_ && ordinal_ != plan_->FeatureCount) {
+        if (plan_ &&
+            (regions_ != plan_->RegionIds.size() || skipped_ != plan_->SkippedIds.size())) {
             baseLayerChanged();
         }
     }
 
 private:
     const BaseRegionPlan* plan_;
-    std::int32_t ordinal_ = 0;
-    std::size_t next_ = 0;
+    std::size_t regions_ = 0;
+    std::size_t skipped_ = 0;
 };
 
 void writeBaseLayer(WriterFrame& w) {
@@ -140,16 +143,15 @@ void writeBaseLayer(WriterFrame& w) {
     FieldLookup nameField(base.NameField);
     FieldLookup urlField(base.UrlField);
     CoordinateWriter coords(v);
-    PlanWalk plan(v);
+    PlanCheck plan(v);
     std::string name;
     while (std::shared_ptr<host::Feature> feature = v.CurrentFeatureCursor->next()) {
         v.CurrentFeature = feature;
-        const bool planSkips = plan.nextSkipped();
         name.clear();
         appendFieldText(name, *feature, nameField.index(fields.get()), point);
         std::shared_ptr<host::Geometry> shape = feature->shape();
         if (!shape || shape->isEmpty()) {
-            plan.confirm(planSkips, false);
+            plan.confirm(*feature, false);
             w.skip("base polygon", name);
             w.step();
             continue;
@@ -168,7 +170,7 @@ void writeBaseLayer(WriterFrame& w) {
         }
 
         const bool usable = appendRegionShape(line, v, coords, shape);
-        plan.confirm(planSkips, usable);
+        plan.confirm(*feature, usable);
         if (!usable) {
             w.skip("base polygon", name);
             w.step();
@@ -187,6 +189,131 @@ void writeBaseLayer(WriterFrame& w) {
     w.complete();
 }
 
+// The values of one field after another, each appended to its line in a.xml's region order:
+// value k is the value of region k, whatever order the field's search gives. While the
+// features come in the plan's order (the common case) each value goes straight into the line;
+// from the first one out of that order on, the values wait in their regions' places, found by
+// the features' ids, and join the line at the end. Without a plan (a writer run on its own,
+// outside an export) every feature gives a value, in the search's order.
+class RegionValues {
+public:
+    explicit RegionValues(const ArcGISVariables& v) : plan_(planOf(v)) {}
+
+    // Starts a field's values at the end of `line`.
+    void begin(std::string& line) {
+        line_ = &line;
+        written_ = 0;
+        skipped_ = 0;
+        waiting_ = false;
+    }
+
+    void add(const host::Feature& feature, std::int16_t field) {
+        if (!plan_) {
+            append(feature, field);
+            return;
+        }
+        const std::int64_t id = feature.id();
+        if (!waiting_) {
+            if (isNext(plan_->RegionIds, written_, id)) {
+                append(feature, field);
+                return;
+            }
+            if (isNext(plan_->SkippedIds, skipped_, id)) {
+                ++skipped_;
+                return;
+            }
+            wait();
+        }
+        place(id, feature, field);
+    }
+
+    // At the search's end: every region got its value, every skipped feature was seen.
+    void finish() {
+        if (!plan_) {
+            return;
+        }
+        if (waiting_) {
+            for (const Place& place : places_) {
+                if (place.begin == Empty) {
+                    baseLayerChanged();
+                }
+                separate();
+                line_->append(texts_, place.begin, place.end - place.begin);
+            }
+        }
+        if (written_ != plan_->RegionIds.size() || skipped_ != plan_->SkippedIds.size()) {
+            baseLayerChanged();
+        }
+    }
+
+private:
+    static constexpr std::size_t Empty = std::string::npos;
+    struct Place {
+        std::size_t begin = Empty;  // the value's text in texts_, Empty until it came
+        std::size_t end = 0;
+    };
+    static constexpr std::int32_t Skipped = -1;  // the region of a feature a.xml skips
+
+    void separate() {
+        if (written_++ > 0) {
+            *line_ += ',';
+        }
+    }
+    void append(const host::Feature& feature, std::int16_t field) {
+        separate();
+        appendFieldNumber(*line_, feature, field);
+    }
+
+    // The regions not written yet wait for their values.
+    void wait() {
+        waiting_ = true;
+        if (regionOf_.empty()) {
+            const std::vector<std::int64_t>& regions = plan_->RegionIds;
+            regionOf_.reserve(regions.size() + plan_->SkippedIds.size());
+            for (std::size_t k = 0; k < regions.size(); ++k) {
+                regionOf_.emplace_back(regions[k], static_cast<std::int32_t>(k));
+            }
+            for (const std::int64_t id : plan_->SkippedIds) {
+                regionOf_.emplace_back(id, Skipped);
+            }
+            std::sort(regionOf_.begin(), regionOf_.end());
+        }
+        places_.assign(plan_->RegionIds.size() - written_, Place{});
+        texts_.clear();
+    }
+
+    // A feature the plan does not know, or a region's second value, means other data.
+    void place(std::int64_t id, const host::Feature& feature, std::int16_t field) {
+        const auto found =
+            std::lower_bound(regionOf_.begin(), regionOf_.end(), std::pair{id, Skipped});
+        if (found == regionOf_.end() || found->first != id) {
+            baseLayerChanged();
+        }
+        if (found->second == Skipped) {
+            ++skipped_;
+            return;
+        }
+        const auto region = static_cast<std::size_t>(found->second);
+        if (region < written_ || places_[region - written_].begin != Empty) {
+            baseLayerChanged();
+        }
+        Place& place = places_[region - written_];
+        place.begin = texts_.size();
+        appendFieldNumber(texts_, feature, field);
+        place.end = texts_.size();
+    }
+
+    const BaseRegionPlan* plan_;
+    std::string* line_ = nullptr;
+    std::size_t written_ = 0;  // values in the line
+    std::size_t skipped_ = 0;  // skipped features seen
+    bool waiting_ = false;
+    // Once features came out of order: the region of every feature of the plan, by id.
+    std::vector<std::pair<std::int64_t, std::int32_t>> regionOf_;
+    std::vector<Place> places_;  // region written_ + i at i
+    std::string texts_;          // the waiting values' texts
+};
+
 void writeAttributeGroups(WriterFrame& w) {
     ArcGISVariables& v = w.vars();
     const Step1Data& base = v.BaseLayer;
@@ -196,7 +323,7 @@ void writeAttributeGroups(WriterFrame& w) {
     }
     RequireExportFrame(v, base.LayerId, base.LayerName);
     w.addStartLine();
-    std::string value;
+    RegionValues values(v);
     for (int g = 0; g < groupCount; ++g) {
         const AttributeGroup& group = base.AttributeGroups[static_cast<std::size_t>(g)];
         w.createFile("b" + InvariantText(static_cast<std::int64_t>(g)) + ".xml");
@@ -215,28 +342,18 @@ void writeAttributeGroups(WriterFrame& w) {
             appendEscapedXml(line, fieldName);
             line += "</name><values>";
             const std::int16_t field = FindFieldIndexByName(fieldName, fields.get());
-            bool first = true;
             // Value k belongs to region k of a.xml: the features it skips have no value here.
-            PlanWalk plan(v);
             // A new search per field, for that field's values alone; the line is written only
-            // once every value was read.
+            // once every value was read. Only numbers, always with ".": with a comma a value
+            // could not be told from two, and a text could hold one.
             const int wanted[] = {field};
             std::unique_ptr<host::FeatureCursor> cursor =
                 v.CurrentFeatureClass->searchValues(wanted);
+            values.begin(line);
             while (std::shared_ptr<host::Feature> feature = cursor->next()) {
-                if (plan.nextSkipped()) {
-                    continue;
-                }
-                if (!first) {
-                    line += ',';
-                }
-                first = false;
-                value.clear();
-                // Always ".": with a comma a value could not be told from two.
-                appendFieldText(value, *feature, field, ".");
-                appendEscapedXml(line, value);
+                values.add(*feature, field);
             }
-            plan.finish();
+            values.finish();
             v.CurrentFeatureCursor = std::move(cursor);
             line += "</values></v>";
             w.writeLine(line);
@@ -259,14 +376,12 @@ BaseRegionPlan DecideBaseRegions(ArcGISVariables& v) {
     CoordinateWriter coords(v);
     std::string scratch;  // the shape's text is built as a.xml builds it, then dropped
     while (std::shared_ptr<host::Feature> feature = cursor->next()) {
-        scratch.clear();
-        if (!appendRegionShape(scratch, v, coords, feature->shape())) {
-            plan.Skipped.push_back(plan.FeatureCount);
-        }
-        if (plan.FeatureCount == INT32_MAX) {
+        if (plan.RegionIds.size() + plan.SkippedIds.size() == INT32_MAX) {
             throw ConversionError("the base layer has too many features");
         }
-        ++plan.FeatureCount;
+        scratch.clear();
+        const bool region = appendRegionShape(scratch, v, coords, feature->shape());
+        (region ? plan.RegionIds : plan.SkippedIds).push_back(feature->id());
     }
     return plan;
 }

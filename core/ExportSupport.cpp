@@ -264,12 +264,23 @@ std::int16_t FieldLookup::index(const host::LayerFields* fields) {
     return index_;
 }
 
-void appendFieldText(std::string& out, const host::Feature& feature, std::int16_t index,
-                     std::string_view decimalPoint) {
+namespace {
+void requireOfferedField(std::int16_t index) {
     if (index < 0) {
         throw ConversionError("the field is not offered by the layer");
     }
+}
+}  // namespace
+
+void appendFieldText(std::string& out, const host::Feature& feature, std::int16_t index,
+                     std::string_view decimalPoint) {
+    requireOfferedField(index);
     appendRegionalText(out, feature.value(index), decimalPoint);
+}
+
+void appendFieldNumber(std::string& out, const host::Feature& feature, std::int16_t index) {
+    requireOfferedField(index);
+    appendNumberText(out, feature.value(index));
 }
 
 }  // namespace qv

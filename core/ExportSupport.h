@@ -193,5 +193,8 @@ private:
 // Throws ConversionError for index -1 (the layer no longer offers the field).
 void appendFieldText(std::string& out, const host::Feature& feature, std::int16_t index,
                      std::string_view decimalPoint);
+// Number text of the feature's value at the index (appendNumberText), appended: a value that
+// is no number is the empty text. Throws ConversionError for index -1.
+void appendFieldNumber(std::string& out, const host::Feature& feature, std::int16_t index);
 
 }  // namespace qv

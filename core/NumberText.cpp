@@ -282,6 +282,14 @@ void appendRegionalText(std::string& out, const host::Value& value, std::string_
     std::visit(Visitor{out, decimalPoint}, value);
 }
 
+void appendNumberText(std::string& out, const host::Value& value) {
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        appendInvariant(out, *integer);
+    } else if (const auto* real = std::get_if<double>(&value); real && std::isfinite(*real)) {
+        appendFloating(out, *real, 15, ".", true);
+    }
+}
+
 std::string RegionalText(const host::Value& value) {
     std::string out;
     appendRegionalText(out, value, RegionalDecimalPoint());

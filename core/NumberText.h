@@ -61,6 +61,11 @@ void appendRegionalText(std::string& out, const host::Value& value, std::string_
 // so the year itself stands there.
 std::string fourDigitYearDateFormat(std::string_view locale, int year);
 
+// Text of a value of a numeric field, for the values of the "b" files: an integer, or a
+// finite real as its regional text with "." as decimal point. Anything that is no number (Null,
+// text, a date, a Boolean, NaN, infinity) gives the empty text: an empty place.
+void appendNumberText(std::string& out, const host::Value& value);
+
 // Rounds to `decimals` places, a value exactly halfway going to the even last digit.
 double RoundHalfEven(double value, int decimals);
 

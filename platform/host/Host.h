@@ -133,11 +133,17 @@ public:
 class Feature {
 public:
     virtual ~Feature() = default;
+    // The host's identity of the feature: unique in its layer and the same in every search of
+    // the layer, whatever the search reads.
+    virtual std::int64_t id() const = 0;
     virtual std::shared_ptr<Geometry> shape() const = 0;
     virtual Value value(int fieldIndex) const = 0;
 };
 
-// Role FeatureCursor: next feature, nullptr after the last. Every search gives the same order.
+// Role FeatureCursor: next feature, nullptr after the last. The features come in the order
+// the host gives; a narrower search (searchValues) may give them in another order (a database
+// answers it from an attribute index), so a writer that pairs two searches pairs features by
+// id(), never by position.
 class FeatureCursor {
 public:
     virtual ~FeatureCursor() = default;
@@ -163,10 +169,10 @@ public:
     virtual int shapeType() const = 0;
     virtual std::int32_t featureCount() const = 0;              // without filter
     virtual std::unique_ptr<FeatureCursor> search() const = 0;  // all features, no recycling
-    // A search over all features, in the same order, for the values at `fieldIndexes` alone
-    // (positions as in LayerFields): its features may come without shapes and with Null at
-    // every other position, so that a host reads no geometry. A host that cannot limit
-    // what it reads gives a full search.
+    // A search over all features, not necessarily in search()'s order, for the values at
+    // `fieldIndexes` alone (positions as in LayerFields): its features may come without
+    // shapes and with Null at every other position, so that a host reads no geometry. A host
+    // that cannot limit what it reads gives a full search.
     virtual std::unique_ptr<FeatureCursor> searchValues(std::span<const int> fieldIndexes) const {
         static_cast<void>(fieldIndexes);
         return search();

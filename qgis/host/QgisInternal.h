@@ -112,6 +112,7 @@ struct FieldLayout {
 class QgisFeature : public Feature {
 public:
     QgisFeature(QgsFeature feature, std::shared_ptr<const FieldLayout> layout);
+    std::int64_t id() const override { return feature_.id(); }  // QGIS's feature id
     std::shared_ptr<Geometry> shape() const override;
     Value value(int fieldIndex) const override;
     const QgsFeature& feature() const { return feature_; }

@@ -1,4 +1,5 @@
 #include <clocale>
+#include <limits>
 
 #include "core/Export.h"
 #include "core/NumberText.h"
@@ -109,6 +110,36 @@ TEST_F(BaseLayerWriterTest, AttributeValuesKeepTheDecimalPointUnderACommaLocale)
     WriteAttributeGroupsXml(chosen(context));
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(lines("b0.xml")[3], "<v><name>AREA</name><values>12.5,0.5,,1E-05,2</values></v>");
+}
+
+// Every field of a group is numeric, yet a host can deliver other values in it (a virtual
+// layer, SQLite's dynamic typing): anything that is no integer or finite real is an empty
+// place, as Null is, so that a comma inside a text cannot add a value. Numbers keep their text.
+TEST_F(BaseLayerWriterTest, ValuesThatAreNoNumbersAreEmptyPlaces) {
+    fake::Layer& mixed = map->addLayer("Mixed").field("NAME").field("V", fake::Numeric);
+    const Value values[] = {
+        std::int64_t{15},
+        std::string("1,5"),
+        std::string("x<y"),
+        19.5,
+        host::DateTime{2024, 2, 29, 0, 0, 0, true, false},
+        true,
+        std::string("7"),
+        Value{},
+        std::numeric_limits<double>::quiet_NaN(),
+        -std::numeric_limits<double>::infinity(),
+        std::int64_t{-3},
+        0.000012345678901234567,
+    };
+    for (const Value& value : values) {
+        mixed.feature(ring({{1000, 500}, {1010, 500}, {1010, 510}, {1000, 500}}),
+                      {std::string("R"), value});
+    }
+    context.vars.BaseLayer.LayerName = "Mixed";
+    context.vars.BaseLayer.AttributeGroups = {{"G", {"V"}}};
+    WriteAttributeGroupsXml(chosen(context));
+    EXPECT_EQ(lines("b0.xml")[2],
+              "<v><name>V</name><values>15,,,19.5,,,,,,,-3,1.23456789012346E-05</values></v>");
 }
 
 TEST_F(BaseLayerWriterTest, FieldNoLongerOfferedEndsTheAttributeWriterWithTheBarVisible) {

@@ -196,6 +196,18 @@ TEST_F(ExportConsistencyTest, HostileTextsGiveWellFormedFilesThroughEveryWriter)
     EXPECT_NE(read("layers.xml").find("<txt>a&#65533;z</txt>"), std::string::npos);
 }
 
+// The base layer's records for the layer "Base", labelled by NAME, and the project options
+// that take it as the map extent.
+void chooseBaseLayer(ArcGISVariables& v, std::vector<AttributeGroup> groups) {
+    v.BaseLayer.LayerName = "Base";
+    v.BaseLayer.NameField = "NAME";
+    v.BaseLayer.Opacity = "1";
+    v.BaseLayer.FillColor = v.BaseLayer.BorderColor = Black;
+    v.BaseLayer.AttributeGroups = std::move(groups);
+    v.ProjectOptions.MapExtentLayer = "Base";
+    v.ProjectOptions.IntervalCount = "5";
+}
+
 // Base layer features without a usable shape, in the middle and in last place: a.xml skips
 // them, <n> counts the regions it holds, and value k of every field belongs to region k.
 TEST_F(ExportConsistencyTest, BaseLayerRegionsCountAndValuesStayAligned) {
@@ -205,24 +217,18 @@ TEST_F(ExportConsistencyTest, BaseLayerRegionsCountAndValuesStayAligned) {
         .extent({0, 0, 10, 10})
         .field("NAME")
         .field("V", fake::Numeric)
-        .feature(fake::polygon({box(0, 0, 1, 1)}), {std::string("R0"), std::int64_t{0}})
-        .feature(std::nullopt, {std::string("Missing"), std::int64_t{-1}})
-        .feature(fake::polygon({box(1, 0, 2, 1)}), {std::string("R1"), std::int64_t{1}})
-        .feature(fake::emptyShape(), {std::string("Empty"), std::int64_t{-2}})
-        .feature(noCentroid, {std::string("NoCentre"), std::int64_t{-3}})
+        .field("W", fake::Numeric)
+        .feature(fake::polygon({box(0, 0, 1, 1)}), {std::string("R0"), std::int64_t{0}, 0.5})
+        .feature(std::nullopt, {std::string("Missing"), std::int64_t{-1}, -1.5})
+        .feature(fake::polygon({box(1, 0, 2, 1)}), {std::string("R1"), std::int64_t{1}, 1.5})
+        .feature(fake::emptyShape(), {std::string("Empty"), std::int64_t{-2}, -2.5})
+        .feature(noCentroid, {std::string("NoCentre"), std::int64_t{-3}, -3.5})
         .feature(fake::polygon({{{2, 0}, {NaN, 0}, {3, 1}, {2, 0}}}),
-                 {std::string("NaN"), std::int64_t{-4}})
-        .feature(fake::polygon({box(3, 0, 4, 1)}), {std::string("R2"), std::int64_t{2}})
+                 {std::string("NaN"), std::int64_t{-4}, -4.5})
+        .feature(fake::polygon({box(3, 0, 4, 1)}), {std::string("R2"), std::int64_t{2}, 2.5})
         .feature(fake::polygon({{{4, 0}, {Infinity, 0}, {5, 1}, {4, 0}}}),
-                 {std::string("Infinite"), std::int64_t{-5}});
-    ArcGISVariables& v = context.vars;
-    v.BaseLayer.LayerName = "Base";
-    v.BaseLayer.NameField = "NAME";
-    v.BaseLayer.Opacity = "1";
-    v.BaseLayer.FillColor = v.BaseLayer.BorderColor = Black;
-    v.BaseLayer.AttributeGroups = {{"G", {"V"}}, {"H", {"NAME"}}};
-    v.ProjectOptions.MapExtentLayer = "Base";
-    v.ProjectOptions.IntervalCount = "5";
+                 {std::string("Infinite"), std::int64_t{-5}, -5.5});
+    chooseBaseLayer(context.vars, {{"G", {"V"}}, {"H", {"W"}}});
 
     RunConversion(chosen(context));
 
@@ -233,7 +239,7 @@ TEST_F(ExportConsistencyTest, BaseLayerRegionsCountAndValuesStayAligned) {
     EXPECT_TRUE(regions[4].starts_with("<r><name>R2</name>"));
     EXPECT_NE(read("layers.xml").find("<l lt=\"base\"><s>a</s><n>3</n>"), std::string::npos);
     EXPECT_EQ(lines("b0.xml")[2], "<v><name>V</name><values>0,1,2</values></v>");
-    EXPECT_EQ(lines("b1.xml")[2], "<v><name>NAME</name><values>R0,R1,R2</values></v>");
+    EXPECT_EQ(lines("b1.xml")[2], "<v><name>W</name><values>0.5,1.5,2.5</values></v>");
     Lines expectedLog = {Completed[0]};
     for (const char* name : {"Missing", "Empty", "NoCentre", "NaN", "Infinite"}) {
         expectedLog.push_back(std::string("Error converting base polygon ") + name +
@@ -253,13 +259,7 @@ TEST_F(ExportConsistencyTest, BaseLayerChangedDuringTheExportStopsItsWriters) {
                             .field("NAME")
                             .feature(fake::polygon({box(0, 0, 1, 1)}), {std::string("R0")});
     ArcGISVariables& v = context.vars;
-    v.BaseLayer.LayerName = "Base";
-    v.BaseLayer.NameField = "NAME";
-    v.BaseLayer.Opacity = "1";
-    v.BaseLayer.FillColor = v.BaseLayer.BorderColor = Black;
-    v.BaseLayer.AttributeGroups = {{"G", {"NAME"}}};
-    v.ProjectOptions.MapExtentLayer = "Base";
-    v.ProjectOptions.IntervalCount = "5";
+    chooseBaseLayer(v, {{"G", {"NAME"}}});
 
     v.Export.emplace();  // as RunConversion holds it
     WriteLayersXml(chosen(context));
@@ -273,6 +273,155 @@ TEST_F(ExportConsistencyTest, BaseLayerChangedDuringTheExportStopsItsWriters) {
               (Lines{Completed[0], "Writing base thematic layer ... ", WriterErrors[0], cause,
                      "Writing base thematic layer attributes ...", WriterErrors[1], cause}));
     EXPECT_EQ(lines("b0.xml"), (Lines{Declaration, "<vs>"}));  // the field line is left out
+}
+
+// A base layer whose features are served from rows as they are at each search (an edit in
+// the host between two passes): each a square at x = its id with POP 100 - id and AREA
+// 1.5 + id; a row without a shape gives no region. The base layer's records name it, with one
+// group of POP.
+struct Row {
+    std::int64_t id;
+    bool shape;
+};
+
+fake::Layer& addServedBase(fake::Map& map, ArcGISVariables& v) {
+    chooseBaseLayer(v, {{"G", {"POP"}}});
+    return map.addLayer("Base")
+        .extent({0, 0, 10, 10})
+        .field("NAME")
+        .field("POP", fake::Numeric)
+        .field("AREA", fake::Numeric);
+}
+
+// Serves the rows' features, as many as there are now.
+void serve(fake::Layer& base, const std::vector<Row>& rows) {
+    base.generated(static_cast<std::int32_t>(rows.size()), [&rows](std::int32_t i) {
+        const Row& row = rows[static_cast<std::size_t>(i)];
+        const auto x = static_cast<double>(row.id);
+        return fake::FeatureData{
+            row.shape ? std::optional(fake::polygon({box(x, 0, x + 1, 1)})) : std::nullopt,
+            {"R" + std::to_string(row.id), std::int64_t{100} - row.id, 1.5 + x},
+            row.id};
+    });
+}
+
+// POP 100, 99, 98, 97, 96 by feature id, the third without a shape, and AREA beside them:
+// whatever order the searches for values give, value k is the value of region k of a.xml.
+TEST_F(ExportConsistencyTest, ValuesFollowTheRegionsWhateverOrderTheSearchGives) {
+    const std::vector<Row> rows = {{0, true}, {1, true}, {2, false}, {3, true}, {4, true}};
+    fake::Layer& base = addServedBase(*map, context.vars);
+    serve(base, rows);
+    context.vars.BaseLayer.AttributeGroups = {{"G", {"POP", "AREA"}}};
+    const std::vector<std::int32_t> orders[] = {
+        {0, 1, 2, 3, 4},  // the layer's own
+        {4, 3, 2, 1, 0},  // an index on POP, lowest value first
+        {0, 1, 4, 3, 2},  // two regions in order, then not
+        {2, 0, 1, 3, 4},  // the skipped feature first
+        {0, 1, 3, 4, 2},  // the skipped feature last
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        clearFolder();
+        base.valuesOrder(order);
+
+        RunConversion(chosen(context));
+
+        EXPECT_EQ(log(),
+                  (Lines{Completed[0], "Error converting base polygon R2 in a.xml. Skipping...",
+                         Completed[1], Completed[2]}));
+        EXPECT_EQ(
+            lines("b0.xml"),
+            (Lines{Declaration, "<vs>", "<v><name>POP</name><values>100,99,97,96</values></v>",
+                   "<v><name>AREA</name><values>1.5,2.5,4.5,5.5</values></v>", "</vs>"}));
+    }
+}
+
+// The base layer changes between layers.xml and a.xml, most often keeping its feature count:
+// a.xml holds what it writes against the plan (which features, in which order, region or not)
+// and stops rather than write regions that <n> and the "b" files do not speak of.
+TEST_F(ExportConsistencyTest, ChangedFeaturesStopTheBaseLayer) {
+    output.allowUnfinished();  // the stopped writer leaves its file as far as it got
+    const std::vector<Row> planned = {{0, true}, {1, true}, {2, false}};
+    std::vector<Row> rows;
+    fake::Layer& base = addServedBase(*map, context.vars);
+    const std::string cause = "The base layer changed during the export.";
+    const Lines stopped = {Completed[0], "Writing base thematic layer ... ", WriterErrors[0],
+                           cause};
+    const struct {
+        const char* what;
+        std::vector<Row> now;
+        Lines log;
+    } cases[] = {
+        {"nothing changed",
+         planned,
+         {Completed[0], "Error converting base polygon R2 in a.xml. Skipping...", Completed[1]}},
+        {"a region replaced by a new feature", {{3, true}, {1, true}, {2, false}}, stopped},
+        {"two regions swapped", {{1, true}, {0, true}, {2, false}}, stopped},
+        {"a region without its shape", {{0, true}, {1, false}, {2, false}}, stopped},
+        {"a skipped feature with a shape", {{0, true}, {1, true}, {2, true}}, stopped},
+        {"the skipped feature removed", {{0, true}, {1, true}}, stopped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearFolder();
+        rows = planned;
+        serve(base, rows);
+        ArcGISVariables& v = context.vars;
+        v.Export.emplace();  // as RunConversion holds it
+        WriteLayersXml(chosen(context));
+        rows = c.now;
+        serve(base, rows);
+        WriteBaseLayerXml(context);
+        v.Export.reset();
+
+        EXPECT_EQ(log(), c.log);
+    }
+}
+
+// The base layer changes between a.xml and the "b" files: a feature that the plan does not
+// know, or a region that gets no value, stops the attribute writer, whatever order the search
+// for values gives.
+TEST_F(ExportConsistencyTest, ChangedFeaturesStopTheValuesWhateverTheirOrder) {
+    output.allowUnfinished();  // the stopped writer leaves its file as far as it got
+    const std::vector<Row> planned = {{0, true}, {1, true}, {2, false}, {3, true}};
+    std::vector<Row> rows;
+    fake::Layer& base = addServedBase(*map, context.vars);
+    const struct {
+        const char* what;
+        std::vector<Row> now;
+    } cases[] = {
+        {"a region replaced by a new feature", {{0, true}, {4, true}, {2, false}, {3, true}}},
+        {"a region removed", {{0, true}, {2, false}, {3, true}}},
+        {"a feature added", {{0, true}, {1, true}, {2, false}, {3, true}, {4, true}}},
+        {"a region given twice", {{0, true}, {1, true}, {2, false}, {3, true}, {0, true}}},
+    };
+    for (const auto& c : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", values last to first" : ""));
+            clearFolder();
+            rows = planned;
+            serve(base, rows);
+            ArcGISVariables& v = context.vars;
+            v.Export.emplace();  // as RunConversion holds it
+            WriteLayersXml(chosen(context));
+            WriteBaseLayerXml(context);
+            rows = c.now;
+            serve(base, rows);
+            std::vector<std::int32_t> order;
+            for (std::int32_t i = 0; i < static_cast<std::int32_t>(rows.size()); ++i) {
+                order.insert(reversed ? order.begin() : order.end(), i);
+            }
+            base.valuesOrder(order);
+            WriteAttributeGroupsXml(context);
+            v.Export.reset();
+
+            EXPECT_EQ(log(),
+                      (Lines{Completed[0], "Error converting base polygon R2 in a.xml. Skipping...",
+                             Completed[1], "Writing base thematic layer attributes ...",
+                             WriterErrors[1], "The base layer changed during the export."}));
+            EXPECT_EQ(lines("b0.xml"), (Lines{Declaration, "<vs>"}));  // no field line
+        }
+    }
 }
 
 // layers.xml failing early (no file, no frame) and late (frame set, file numbers not all

@@ -160,9 +160,15 @@ TEST_F(WriterFrameTest, FullDiskTakesTheErrorPath) {
 // writer takes its error path with the cause, and no other layer is written in its place.
 TEST_F(WriterFrameTest, ChosenLayerIsFoundRenamedAndNeverReplacedWhenGone) {
     output.allowUnfinished();  // error paths leave their file as far as it got
-    map->addLayer("Lakes").field("NAME").feature(fake::polygon({Square}), {std::string("lake")});
-    auto& chosenLayer =
-        map->addLayer("L").field("NAME").feature(fake::polygon({Square}), {std::string("x")});
+    map->addLayer("Lakes")
+        .field("NAME")
+        .field("N", fake::Numeric)
+        .feature(fake::polygon({Square}), {std::string("lake"), std::int64_t{1}});
+    auto& chosenLayer = map->addLayer("L")
+                            .field("NAME")
+                            .field("N", fake::Numeric)
+                            .feature(fake::polygon({Square}), {std::string("x"), std::int64_t{9}});
+    context.vars.BaseLayer.AttributeGroups = {{"G", {"N"}}};  // a group holds numbers
     chosen(context);
     chosenLayer.rename("Renamed in the host");
     for (const WriterCase& c : Writers) {
@@ -174,7 +180,9 @@ TEST_F(WriterFrameTest, ChosenLayerIsFoundRenamedAndNeverReplacedWhenGone) {
         c.write(context);
         EXPECT_NE(log().back(), c.errorLine);
         ASSERT_EQ(lines(c.file).size(), 4U);
-        EXPECT_NE(lines(c.file)[2].find('x'), std::string::npos);  // the chosen layer's feature
+        // The chosen layer's feature: its name, or in b0.xml its value.
+        const bool values = std::string_view(c.file) == "b0.xml";
+        EXPECT_NE(lines(c.file)[2].find(values ? "<values>9</values>" : "x"), std::string::npos);
     }
 
     map->removeLayer(1);
@@ -189,6 +197,7 @@ TEST_F(WriterFrameTest, ChosenLayerIsFoundRenamedAndNeverReplacedWhenGone) {
         }());
         for (const std::string& line : lines(c.file)) {
             EXPECT_EQ(line.find("lake"), std::string::npos) << line;
+            EXPECT_EQ(line.find("<values>"), std::string::npos) << line;
         }
     }
     EXPECT_TRUE(desktop->events(desktop::RecordedEvent::Kind::MessageBox).empty());

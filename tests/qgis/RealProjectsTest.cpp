@@ -68,21 +68,21 @@ void setAlias(QgsVectorLayer* layer, const char* field, const char* alias) {
 
 TEST_F(RealProjectsTest, EveryOfferedFieldYieldsItsOwnValues) {
     // GeoJSON has no key: the object id is the feature id, and an attribute is named FID.
-    auto* parcels = addVector("Parcels",
-                              {"Point",
-                               {"FID:integer", "Shape:string", "POP:integer", "POP2021:integer",
-                                "A:integer", "B:integer"},
-                               {{"POINT(1 1)", {1001, "round", 10, 11, 1, 3}},
-                                {"POINT(2 2)", {1002, "square", 20, 21, 2, 4}}}},
-                              "GeoJSON");
+    auto* parcels = addVector(
+        "Parcels",
+        {"Point",
+         {"FID:integer", "Shape:double", "POP:integer", "POP2021:integer", "A:integer",
+          "B:integer"},
+         {{"POINT(1 1)", {1001, 0.5, 10, 11, 1, 3}}, {"POINT(2 2)", {1002, 1.5, 20, 21, 2, 4}}}},
+        "GeoJSON");
     setAlias(parcels, "POP", "POP");  // an alias that is the field's own name
     setAlias(parcels, "POP2021", "POP");
     setAlias(parcels, "A", "Rate");
     setAlias(parcels, "B", "Rate");
     // A GeoPackage's key is the object id "fid"; an alias takes that name.
-    auto* lots = addVector("Lots", {"Point",
-                                    {"Shape:string", "CODE:integer", "NAME:string"},
-                                    {{"POINT(1 1)", {"oval", 7, "North"}}}});
+    auto* lots = addVector(
+        "Lots",
+        {"Point", {"Shape:double", "CODE:integer", "NAME:integer"}, {{"POINT(1 1)", {2.5, 7, 8}}}});
     setAlias(lots, "CODE", "fid");
     setAlias(lots, "NAME", "Shape");
 
@@ -94,8 +94,8 @@ TEST_F(RealProjectsTest, EveryOfferedFieldYieldsItsOwnValues) {
     const Case cases[] = {
         {"Parcels",
          {"FID_1", "Shape_1", "FID", "Shape", "POP", "POP (POP2021)", "Rate (A)", "Rate (B)"},
-         {"1001,1002", "round,square", "10,20", "11,21", "1,2", "3,4"}},
-        {"Lots", {"fid_1", "Shape_1", "Shape", "fid", "Shape (NAME)"}, {"oval", "7", "North"}},
+         {"1001,1002", "0.5,1.5", "10,20", "11,21", "1,2", "3,4"}},
+        {"Lots", {"fid_1", "Shape_1", "Shape", "fid", "Shape (NAME)"}, {"2.5", "7", "8"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layer);

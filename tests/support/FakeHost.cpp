@@ -265,6 +265,7 @@ struct Layer::Data {
     std::shared_ptr<host::SpatialReference> ref;
     std::function<SymbolPtr(const host::Feature&)> pickSymbol;
     std::vector<FeatureData> features;
+    std::shared_ptr<const std::vector<std::int32_t>> valuesOrder;  // nullptr: the layer's
     std::int32_t generatedCount = -1;
     std::function<FeatureData(std::int32_t)> generate;
     std::vector<std::shared_ptr<Layer>> members;  // of a group
@@ -277,10 +278,11 @@ struct Layer::Data {
 namespace {
 
 // What a search reads: everything, or (a search for values) only the values at some
-// positions, without shapes.
+// positions, without shapes; and in which order (nullptr: the layer's).
 struct SearchScope {
     bool valuesOnly = false;
     std::vector<int> positions;
+    std::shared_ptr<const std::vector<std::int32_t>> order;
     bool reads(int position) const {
         return !valuesOnly ||
                std::find(positions.begin(), positions.end(), position) != positions.end();
@@ -289,16 +291,18 @@ struct SearchScope {
 
 class Feature : public host::Feature {
 public:
-    Feature(std::shared_ptr<Layer::Data> layer, std::int32_t id, FeatureData data,
+    Feature(std::shared_ptr<Layer::Data> layer, std::int32_t position, FeatureData data,
             std::shared_ptr<const SearchScope> scope)
         : layer_(std::move(layer)),
-          id_(id),
+          id_(data.id.value_or(position)),
           values_(std::move(data.values)),
           scope_(std::move(scope)) {
         if (data.shape && !scope_->valuesOnly) {
             shape_ = std::make_shared<const GeometryData>(std::move(*data.shape));
         }
     }
+
+    std::int64_t id() const override { return id_; }
 
     std::shared_ptr<host::Geometry> shape() const override {
         layer_->failures->check("Feature.shape", layer_->name);
@@ -311,7 +315,7 @@ public:
     Value value(int fieldIndex) const override {
         layer_->failures->check("Feature.value", layer_->name);
         if (fieldIndex == 0) {
-            return static_cast<std::int64_t>(id_);
+            return id_;
         }
         if (fieldIndex == 1) {
             return std::string("Shape");
@@ -328,7 +332,7 @@ public:
 
 private:
     std::shared_ptr<Layer::Data> layer_;
-    std::int32_t id_;
+    std::int64_t id_;
     std::shared_ptr<const GeometryData> shape_;
     std::vector<Value> values_;
     std::shared_ptr<const SearchScope> scope_;
@@ -341,10 +345,11 @@ public:
 
     std::shared_ptr<host::Feature> next() override {
         layer_->failures->check("FeatureCursor.next", layer_->name);
-        if (index_ >= layer_->count()) {
+        const std::vector<std::int32_t>* order = scope_->order.get();
+        if (index_ >= (order ? static_cast<std::int32_t>(order->size()) : layer_->count())) {
             return nullptr;
         }
-        const std::int32_t i = index_++;
+        const std::int32_t i = order ? (*order)[index_++] : index_++;
         FeatureData data = layer_->generate ? layer_->generate(i) : layer_->features[i];
         return std::make_shared<Feature>(layer_, i, std::move(data), scope_);
     }
@@ -383,8 +388,8 @@ public:
         std::span<const int> fieldIndexes) const override {
         layer_->failures->check("FeatureClass.search", layer_->name);
         return std::make_unique<FeatureCursor>(
-            layer_, std::make_shared<const SearchScope>(
-                        SearchScope{true, {fieldIndexes.begin(), fieldIndexes.end()}}));
+            layer_, std::make_shared<const SearchScope>(SearchScope{
+                        true, {fieldIndexes.begin(), fieldIndexes.end()}, layer_->valuesOrder}));
     }
 
 private:
@@ -543,6 +548,10 @@ Layer& Layer::marker(Rgb color, std::optional<Rgb> outline, double size) {
 }
 Layer& Layer::feature(std::optional<GeometryData> shape, std::vector<Value> values) {
     data_->features.push_back({std::move(shape), std::move(values)});
+    return *this;
+}
+Layer& Layer::valuesOrder(std::vector<std::int32_t> positions) {
+    data_->valuesOrder = std::make_shared<const std::vector<std::int32_t>>(std::move(positions));
     return *this;
 }
 Layer& Layer::generated(std::int32_t count, std::function<FeatureData(std::int32_t)> make) {

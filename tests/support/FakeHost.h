@@ -122,10 +122,12 @@ private:
     std::string layer_;
 };
 
-// One feature: its shape (nullopt: missing) and its attribute values (positions 2 on).
+// One feature: its shape (nullopt: missing), its attribute values (positions 2 on) and its
+// id, the same in every search (nullopt: its position in the layer).
 struct FeatureData {
     std::optional<GeometryData> shape;
     std::vector<Value> values;
+    std::optional<std::int64_t> id;
 };
 
 class Symbol : public host::Symbol,
@@ -182,6 +184,10 @@ public:
     Layer& line(Rgb color, double width);
     Layer& marker(Rgb color, std::optional<Rgb> outline = std::nullopt, double size = 0);
     Layer& feature(std::optional<GeometryData> shape, std::vector<Value> values = {});
+    // A search for values (searchValues) gives the features at these positions, in this
+    // order, as a database answers a narrower query from an attribute index; a full search
+    // keeps the layer's order.
+    Layer& valuesOrder(std::vector<std::int32_t> positions);
     // Features made on demand (never held): count features, feature i from make(i).
     Layer& generated(std::int32_t count, std::function<FeatureData(std::int32_t)> make);
     // What the user can do in the host while the wizard is open: the layer keeps its id.
