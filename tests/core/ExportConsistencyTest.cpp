@@ -13,6 +13,7 @@
 #include "core/Export.h"
 #include "tests/core/ExportFixture.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/WriterLogLines.h"
 
 namespace qv::testing {
 namespace {
@@ -30,16 +31,7 @@ std::vector<Point> box(double x0, double y0, double x1, double y1) {
 
 const Rgb Black = Rgb::fromComponents(0, 0, 0);
 
-const Lines Completed = {
-    "Writing layers.xml file ... completed. Please wait as map layers are converted to XML.",
-    "Writing base thematic layer ... completed. Please wait for remaining layers to convert. ",
-    "Writing base thematic layer attributes ... completed. Please wait for remaining layers to "
-    "convert.",
-    "Writing background area layers ... completed. Please wait for remaining layers to convert.",
-    "Writing area layers ... completed. Please wait for remaining layers to convert.",
-    "Writing line layers ... completed. Please wait for remaining layers to convert.",
-    "Writing point layers ... completed. Please wait for remaining layers to convert.",
-};
+const Lines& Completed = test::CompletionLines;
 
 const Lines WriterErrors = {
     "Error writing base thematic layer XML file!",

@@ -11,6 +11,25 @@
 namespace qv {
 namespace {
 
+// LC_TIME in a UTF-8 locale of the language for the life of the object, then as it was.
+class TimeLocale {
+public:
+    explicit TimeLocale(const std::string& language) {
+        const char* previous = std::setlocale(LC_TIME, nullptr);
+        saved_ = previous != nullptr ? previous : "C";
+        installed_ = std::setlocale(LC_TIME, (language + ".UTF-8").c_str()) != nullptr ||
+                     std::setlocale(LC_TIME, (language + ".utf8").c_str()) != nullptr;
+    }
+    ~TimeLocale() { std::setlocale(LC_TIME, saved_.c_str()); }
+    TimeLocale(const TimeLocale&) = delete;
+    TimeLocale& operator=(const TimeLocale&) = delete;
+    bool installed() const { return installed_; }
+
+private:
+    std::string saved_;
+    bool installed_ = false;
+};
+
 struct DoubleCase {
     double value;
     const char* text;
@@ -130,17 +149,13 @@ TEST(RegionalText, FollowsTheUserLocale) {
 }
 
 TEST(RegionalText, DatesInTheUserLocalesOrderWithFourDigitYears) {
-    const char* previous = std::setlocale(LC_TIME, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_TIME, "de_DE.UTF-8") == nullptr &&
-        std::setlocale(LC_TIME, "de_DE.utf8") == nullptr) {
+    const TimeLocale german("de_DE");
+    if (!german.installed()) {
         GTEST_SKIP() << "no German locale is installed";
     }
-    const std::string date = RegionalText(host::DateTime{1999, 3, 5, 0, 0, 0, true, false});
-    const std::string both = RegionalText(host::DateTime{2099, 3, 5, 14, 7, 9, true, true});
-    std::setlocale(LC_TIME, saved.c_str());
-    EXPECT_EQ(date, "05.03.1999");
-    EXPECT_EQ(both, "05.03.2099 14:07:09");
+    EXPECT_EQ(RegionalText(host::DateTime{1999, 3, 5, 0, 0, 0, true, false}), "05.03.1999");
+    EXPECT_EQ(RegionalText(host::DateTime{2099, 3, 5, 14, 7, 9, true, true}),
+              "05.03.2099 14:07:09");
 }
 
 TEST(RegionalText, DateFormatsOfEveryLocaleGetAFourDigitYear) {
@@ -178,32 +193,23 @@ TEST(RegionalText, DateFormatsOfEveryLocaleGetAFourDigitYear) {
 // A locale whose dates are written in alternative digits (Persian: %Oy/%Om/%Od, times
 // %OH:%OM:%OS) writes the year in four of them.
 TEST(RegionalText, AlternativeDigitsGiveAFourDigitYearToo) {
-    const char* previous = std::setlocale(LC_TIME, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_TIME, "fa_IR.UTF-8") == nullptr &&
-        std::setlocale(LC_TIME, "fa_IR.utf8") == nullptr) {
+    const TimeLocale persian("fa_IR");
+    if (!persian.installed()) {
         GTEST_SKIP() << "no Persian locale is installed";
     }
-    const std::string date = RegionalText(host::DateTime{1999, 12, 31, 0, 0, 0, true, false});
-    const std::string both = RegionalText(host::DateTime{2005, 3, 5, 14, 7, 9, true, true});
-    const std::string early = fourDigitYearDateFormat("%Oy", 812);
-    std::setlocale(LC_TIME, saved.c_str());
-    EXPECT_EQ(date, "۱۹۹۹/۱۲/۳۱");
-    EXPECT_EQ(both, "۲۰۰۵/۰۳/۰۵ ۱۴:۰۷:۰۹");
-    EXPECT_EQ(early, "۰۸۱۲");
+    EXPECT_EQ(RegionalText(host::DateTime{1999, 12, 31, 0, 0, 0, true, false}), "۱۹۹۹/۱۲/۳۱");
+    EXPECT_EQ(RegionalText(host::DateTime{2005, 3, 5, 14, 7, 9, true, true}),
+              "۲۰۰۵/۰۳/۰۵ ۱۴:۰۷:۰۹");
+    EXPECT_EQ(fourDigitYearDateFormat("%Oy", 812), "۰۸۱۲");
 }
 
 // A locale with eras of its own keeps its calendar's year, which has four digits already.
 TEST(RegionalText, EraYearsOfALocaleWithErasAreKept) {
-    const char* previous = std::setlocale(LC_TIME, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_TIME, "th_TH.UTF-8") == nullptr &&
-        std::setlocale(LC_TIME, "th_TH.utf8") == nullptr) {
+    const TimeLocale thai("th_TH");
+    if (!thai.installed()) {
         GTEST_SKIP() << "no Thai locale is installed";
     }
-    const std::string date = RegionalText(host::DateTime{1999, 12, 31, 0, 0, 0, true, false});
-    std::setlocale(LC_TIME, saved.c_str());
-    EXPECT_EQ(date, "31/12/2542");
+    EXPECT_EQ(RegionalText(host::DateTime{1999, 12, 31, 0, 0, 0, true, false}), "31/12/2542");
 }
 
 TEST(RoundHalfEven, TwoDecimals) {

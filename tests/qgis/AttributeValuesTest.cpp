@@ -16,6 +16,7 @@
 #include "tests/support/ChosenLayers.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestDesktop.h"
+#include "tests/support/WriterLogLines.h"
 
 namespace qv::testing {
 namespace {
@@ -96,12 +97,8 @@ protected:
     }
 };
 
-const Lines Completed = {
-    "Writing layers.xml file ... completed. Please wait as map layers are converted to XML.",
-    "Writing base thematic layer ... completed. Please wait for remaining layers to convert. ",
-    "Writing base thematic layer attributes ... completed. Please wait for remaining layers to "
-    "convert.",
-};
+// The log of an export of the base layer alone: layers.xml, a.xml and the "b" files.
+const Lines Completed(test::CompletionLines.begin(), test::CompletionLines.begin() + 3);
 
 // POP 100, 99, 98, 97, 96 by feature id, the third without a shape, and an attribute index on
 // POP: SQLite answers the search for POP alone from the index, lowest value first. AREA, in

@@ -14,6 +14,7 @@
 #include "tests/qgis/QgisFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestDesktop.h"
+#include "tests/support/WriterLogLines.h"
 #include "wizard/WizardPage.h"
 
 namespace qv::testing {
@@ -201,14 +202,10 @@ protected:
 
 // The log lines of the export's writers as Finish leaves them.
 const std::string LayersXmlStart = "Writing layers.xml file ... ";
-const std::string LayersXmlCompleted =
-    "Writing layers.xml file ... completed. Please wait as map layers are converted to XML.";
+const std::string& LayersXmlCompleted = test::CompletionLines[0];
 const std::string LayersXmlError = "Error writing layers.xml file!";
-const std::string BaseCompleted =
-    "Writing base thematic layer ... completed. Please wait for remaining layers to convert. ";
-const std::string AttributesCompleted =
-    "Writing base thematic layer attributes ... completed. Please wait for remaining layers to "
-    "convert.";
+const std::string& BaseCompleted = test::CompletionLines[1];
+const std::string& AttributesCompleted = test::CompletionLines[2];
 const std::string BaseError = "Error writing base thematic layer XML file!";
 const std::string AttributesError = "Error writing base thematic layer attribute XML files!";
 const std::string AreaStart = "Writing area layers ...";

@@ -17,6 +17,7 @@
 #include "tests/support/ChosenLayers.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestDesktop.h"
+#include "tests/support/WriterLogLines.h"
 
 namespace qv::testing {
 namespace {
@@ -25,16 +26,7 @@ using Lines = std::vector<std::string>;
 
 const Rgb Black = Rgb::fromComponents(0, 0, 0);
 
-const Lines Completed = {
-    "Writing layers.xml file ... completed. Please wait as map layers are converted to XML.",
-    "Writing base thematic layer ... completed. Please wait for remaining layers to convert. ",
-    "Writing base thematic layer attributes ... completed. Please wait for remaining layers to "
-    "convert.",
-    "Writing background area layers ... completed. Please wait for remaining layers to convert.",
-    "Writing area layers ... completed. Please wait for remaining layers to convert.",
-    "Writing line layers ... completed. Please wait for remaining layers to convert.",
-    "Writing point layers ... completed. Please wait for remaining layers to convert.",
-};
+const Lines& Completed = test::CompletionLines;
 
 std::string number(double value) {
     std::ostringstream text;
