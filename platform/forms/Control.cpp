@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/forms/Form.h"
+#include "platform/text/Utf8.h"
 
 namespace qv::forms {
 
@@ -70,44 +71,11 @@ void removeLastCodePoint(std::string& text) {
 
 constexpr int Replacement = 0xFFFD;
 
-// Decodes one code point. Text that is no UTF-8 (a surrogate, a code point above U+10FFFF,
-// an overlong form, a stray continuation byte, a sequence cut short) gives U+FFFD for each
-// maximal subpart, as Unicode recommends: the longest start of a well-formed sequence that
-// is there, or else one byte.
+// Decodes one code point; text that is no UTF-8 gives U+FFFD for each maximal subpart.
 int nextCodePoint(std::string_view text, std::size_t& pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos++);
-    if (lead < 0x80) {
-        return lead;
-    }
-    int length = 0;
-    int cp = 0;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-        low = lead == 0xF0 ? 0x90 : 0x80;   // no overlong forms
-        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-    } else {
-        return Replacement;
-    }
-    for (int i = 1; i < length; ++i) {
-        if (pos == text.size() || byte(pos) < low || byte(pos) > high) {
-            return Replacement;  // the bytes taken so far are one maximal subpart
-        }
-        cp = (cp << 6) | (byte(pos++) & 0x3F);
-        low = 0x80;
-        high = 0xBF;
-    }
-    return cp;
+    const text::Utf8Sequence sequence = text::decodeUtf8(text, pos);
+    pos += sequence.length;
+    return sequence.valid ? static_cast<int>(sequence.codePoint) : Replacement;
 }
 
 // The text with every sequence that is no UTF-8 replaced as nextCodePoint replaces it.

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text/Utf8.h"
+
 namespace qv::fso {
 
 namespace {
@@ -55,8 +57,9 @@ FsoError::FsoError(const std::string& filePath, const std::string& why)
     : std::runtime_error(filePath + ": " + why), path(filePath), reason(why) {}
 
 void appendLatin1(std::string& out, std::string_view utf8) {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* const end = p + utf8.size();
+    const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = begin + utf8.size();
+    const auto* p = begin;
     while (p < end) {
         // Plain ASCII runs are copied as they are.
         const auto* run = p;
@@ -83,34 +86,15 @@ void appendLatin1(std::string& out, std::string_view utf8) {
             ++p;
             continue;
         }
-        int length = 0;
-        std::uint32_t cp = 0;
-        unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-            high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        bool valid = length > 0 && end - p >= length && p[1] >= low && p[1] <= high;
-        for (int i = 1; valid && i < length; ++i) {
-            valid = (p[i] & 0xC0) == 0x80;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (!valid) {
+        const text::Utf8Sequence sequence =
+            text::decodeUtf8(utf8, static_cast<std::size_t>(p - begin));
+        if (!sequence.valid) {
             // Not UTF-8: the byte is taken as the Latin-1 character it already is.
             out += static_cast<char>(lead);
             ++p;
             continue;
         }
+        const std::uint32_t cp = sequence.codePoint;
         if (cp <= 0xFF) {
             out += static_cast<char>(cp);
         } else if (cp == 0xFFFE || cp == 0xFFFF) {
@@ -118,7 +102,7 @@ void appendLatin1(std::string& out, std::string_view utf8) {
         } else {
             appendReference(out, cp);
         }
-        p += length;
+        p += sequence.length;
     }
 }
 
