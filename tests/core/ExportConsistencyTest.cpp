@@ -297,6 +297,14 @@ void serve(fake::Layer& base, const std::vector<Row>& rows) {
     });
 }
 
+// Opens an export, as RunConversion holds it, whose layers.xml makes its plan from the rows
+// as they are now; the caller changes the rows for the writers after it and ends the export.
+void startExport(ConverterContext& context, fake::Layer& base, const std::vector<Row>& rows) {
+    serve(base, rows);
+    context.vars.Export.emplace();
+    WriteLayersXml(chosen(context));
+}
+
 // POP 100, 99, 98, 97, 96 by feature id, the third without a shape, and AREA beside them:
 // whatever order the searches for values give, value k is the value of region k of a.xml.
 TEST_F(ExportConsistencyTest, ValuesFollowTheRegionsWhateverOrderTheSearchGives) {
@@ -357,14 +365,11 @@ TEST_F(ExportConsistencyTest, ChangedFeaturesStopTheBaseLayer) {
         SCOPED_TRACE(c.what);
         clearFolder();
         rows = planned;
-        serve(base, rows);
-        ArcGISVariables& v = context.vars;
-        v.Export.emplace();  // as RunConversion holds it
-        WriteLayersXml(chosen(context));
+        startExport(context, base, rows);
         rows = c.now;
         serve(base, rows);
         WriteBaseLayerXml(context);
-        v.Export.reset();
+        context.vars.Export.reset();
 
         EXPECT_EQ(log(), c.log);
     }
@@ -392,10 +397,7 @@ TEST_F(ExportConsistencyTest, ChangedFeaturesStopTheValuesWhateverTheirOrder) {
             SCOPED_TRACE(std::string(c.what) + (reversed ? ", values last to first" : ""));
             clearFolder();
             rows = planned;
-            serve(base, rows);
-            ArcGISVariables& v = context.vars;
-            v.Export.emplace();  // as RunConversion holds it
-            WriteLayersXml(chosen(context));
+            startExport(context, base, rows);
             WriteBaseLayerXml(context);
             rows = c.now;
             serve(base, rows);
@@ -405,7 +407,7 @@ TEST_F(ExportConsistencyTest, ChangedFeaturesStopTheValuesWhateverTheirOrder) {
             }
             base.valuesOrder(order);
             WriteAttributeGroupsXml(context);
-            v.Export.reset();
+            context.vars.Export.reset();
 
             EXPECT_EQ(log(),
                       (Lines{Completed[0], "Error converting base polygon R2 in a.xml. Skipping...",
