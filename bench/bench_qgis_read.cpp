@@ -4,8 +4,10 @@
 // so that every vertex is projected. Two layers: 40 vertices a polygon, and heavy polygons of
 // 1,000 vertices. Each writer is set beside the host's own floor, a bare read loop over the
 // same layer (each feature's shape decoded and its parts read, no output), and the same loop
-// with the centroids. The run also times ogr2ogr writing the first file as GeoJSON, and
-// measures the peak memory of an export of that file and of one four times larger.
+// with the centroids. a.xml gathers the group's values as it writes the regions, and the "b"
+// writer, timed after it, writes what a.xml gathered. The run also times ogr2ogr writing the
+// first file as GeoJSON, and measures the peak memory of an export of that file and of one
+// four times larger beside the size of their "b" files, the lines that a.xml holds.
 //
 //     bench_qgis_read [--polygons N] [--large M] [--heavy H]   (defaults 50000, 200000, 2000)
 //     bench_qgis_read --smoke                      (a few thousand, no targets checked)
@@ -151,7 +153,7 @@ struct Times {
 };
 
 // One export of the file into `out`, as RunConversion runs it: layers.xml for the frame and
-// the base-region plan, then a.xml, b0.xml and fr0.xml, timed.
+// the region count, then a.xml, b0.xml and fr0.xml, timed.
 Times exportOnce(qv::ConverterContext& context, const std::string& out, int polygons) {
     std::filesystem::create_directories(out);
     qv::ArcGISVariables& v = context.vars;
@@ -281,6 +283,7 @@ struct ChildResult {
     double floor = 0;               // bare read
     double floorWithCentroids = 0;  // bare read and centroids
     double peakMb = 0;
+    double valuesMb = 0;  // the "b" files of one export: what a.xml gathers
 };
 
 ChildResult measure(const std::string& self, const std::string& gpkg, int polygons,
@@ -298,11 +301,15 @@ ChildResult measure(const std::string& self, const std::string& gpkg, int polygo
         throw std::runtime_error("no results from the export of " + gpkg);
     }
     r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    r.valuesMb = static_cast<double>(std::filesystem::file_size(
+                     work + "/out-" + std::to_string(polygons) + "/own/b0.xml")) /
+                 (1024.0 * 1024.0);
     return r;
 }
 
 // One layer's writers beside the host's floor (fr0.xml), the floor with centroids (a.xml)
-// and one a.xml pass (the ten-field group); a.xml also beside ogr2ogr when `ogr` is given.
+// and the "b" writer after a.xml (the ten-field group); a.xml also beside ogr2ogr when `ogr` is
+// given.
 void report(const ChildResult& r, int polygons, int vertices, double ogr = 0) {
     const double count = static_cast<double>(polygons) * vertices;
     auto rate = [&](double seconds) { return count / seconds / 1e6; };
@@ -382,25 +389,30 @@ int main(int argc, char** argv) {
         std::printf("ogr2ogr GeoJSON of the first layer: %.3f s\n", ogr);
         report(small, polygons, VerticesPerPolygon, ogr);
         report(thick, heavy, VerticesPerHeavyPolygon);
-        std::printf("peak memory: %.1f MB (%d polygons), %.1f MB (%d polygons), growth %.1f MB\n",
-                    small.peakMb, polygons, big.peakMb, large, big.peakMb - small.peakMb);
+        const double valuesGrowth = big.valuesMb - small.valuesMb;
+        std::printf(
+            "peak memory: %.1f MB (%d polygons), %.1f MB (%d polygons), growth %.1f MB; \"b\" "
+            "files %.1f MB and %.1f MB, growth %.1f MB\n",
+            small.peakMb, polygons, big.peakMb, large, big.peakMb - small.peakMb, small.valuesMb,
+            big.valuesMb, valuesGrowth);
         std::filesystem::remove_all(work);
         if (smoke) {
             return 0;
         }
         const bool fast = small.own.base <= ogr / 5 && small.projected.base <= ogr / 3;
-        const bool nearFloor =
-            small.own.area <= 1.5 * small.floor && small.own.base <= 1.5 * small.floorWithCentroids;
+        const bool areaNearFloor = small.own.area <= 1.5 * small.floor;
+        const bool baseNearFloor = small.own.base <= 1.5 * small.floorWithCentroids;
         const bool groups =
-            small.own.group <= 3 * small.own.base && thick.own.group <= 3 * thick.own.base;
-        const bool lean = big.peakMb - small.peakMb < 10;
+            small.own.group <= 0.25 * small.own.base && thick.own.group <= 0.25 * thick.own.base;
+        const bool lean = big.peakMb - small.peakMb < 10 + valuesGrowth;
+        const auto met = [](bool target) { return target ? "met" : "MISSED"; };
         std::printf(
             "targets: unprojected <= 1/5 and projected <= 1/3 of ogr2ogr: %s; fr0.xml <= 1.5 x "
-            "bare read and a.xml <= 1.5 x bare read and centroids: %s; ten-field group <= 3 x "
-            "a.xml on both layers: %s; memory growth < 10 MB: %s\n",
-            fast ? "met" : "MISSED", nearFloor ? "met" : "MISSED", groups ? "met" : "MISSED",
-            lean ? "met" : "MISSED");
-        return fast && nearFloor && groups && lean ? 0 : 1;
+            "bare read: %s; a.xml gathering ten fields <= 1.5 x bare read and centroids: %s; "
+            "b0.xml after a.xml <= 0.25 x a.xml on both layers: %s; memory growth < 10 MB + "
+            "growth of the \"b\" files: %s\n",
+            met(fast), met(areaNearFloor), met(baseNearFloor), met(groups), met(lean));
+        return fast && areaNearFloor && baseNearFloor && groups && lean ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "bench_qgis_read: " << e.what() << '\n';
         return 2;

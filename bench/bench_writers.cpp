@@ -1,8 +1,10 @@
 // Throughput and memory of the layer writers through the fake host: a generated base layer of
 // polygons with an attribute group of three numeric fields, and a line layer of long paths.
-// The base layer's writers run on their own and inside an export, where they hold the base
-// layer against the plan that layers.xml made. Reports vertices per second per writer and the
-// process's peak memory (ru_maxrss), which must not grow with the number of features.
+// The base layer's writers run on their own and inside an export, where a.xml holds its
+// regions against the count that layers.xml announced and gathers the group's values, which
+// the "b" writer then writes without a search of its own. Reports vertices per second per
+// writer and the process's peak memory (ru_maxrss), which must not grow with the number of
+// features beyond the "b" lines that a.xml gathers.
 //
 //     bench_writers             the full run (Google Benchmark)
 //     bench_writers --smoke     a short run for CTest: a few thousand features, checks the files
@@ -86,12 +88,12 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
         auto map = std::make_shared<fake::Map>(fake::sr("Unknown"));
-        regions_ = &map->addLayer("Regions")
-                        .field("NAME")
-                        .field("A", fake::Numeric)
-                        .field("B", fake::Numeric)
-                        .field("C", fake::Numeric)
-                        .generated(polygons, polygonFeature);
+        map->addLayer("Regions")
+            .field("NAME")
+            .field("A", fake::Numeric)
+            .field("B", fake::Numeric)
+            .field("C", fake::Numeric)
+            .generated(polygons, polygonFeature);
         map->addLayer("Roads", host::ShapePolyline).field("NAME").generated(paths, pathFeature);
         ArcGISVariables& v = context_.vars;
         v.FocusMap = map;
@@ -113,21 +115,12 @@ public:
         std::filesystem::remove_all(folder_, ignored);
     }
     ConverterContext& context() { return context_; }
-    // The export's state with its base-region plan, as layers.xml leaves it.
-    void plan() {
+    // The export's state with its region count, as layers.xml leaves it.
+    void beginExport() {
         ArcGISVariables& v = context_.vars;
         v.Export.emplace();
         v.Export->LayersXmlWritten = true;
-        v.Export->BaseRegions = DecideBaseRegions(v);
-    }
-    // The searches for values give the regions last to first, as from an index on a field
-    // whose values fall from feature to feature.
-    void valuesReversed(std::int32_t polygons) {
-        std::vector<std::int32_t> order(static_cast<std::size_t>(polygons));
-        for (std::int32_t i = 0; i < polygons; ++i) {
-            order[static_cast<std::size_t>(i)] = polygons - 1 - i;
-        }
-        regions_->valuesOrder(std::move(order));
+        v.Export->BaseRegionCount = CountBaseRegions(v);
     }
     std::uintmax_t fileSize(const char* name) const {
         std::error_code error;
@@ -149,18 +142,16 @@ private:
     std::shared_ptr<desktop::HeadlessDesktop> desktop_;
     ConverterContext context_;
     std::string folder_;
-    fake::Layer* regions_ = nullptr;
 };
 
 void reportMemory(benchmark::State& state) {
     state.counters["peak_rss_kb"] = static_cast<double>(peakKilobytes());
 }
 
-// How a writer of the base layer runs: on its own; inside an export, where it holds the base
-// layer against the plan that layers.xml made; or inside an export with the values searched
-// last to first, so that each field's values wait in their regions' places, found by id, and
-// join the line at the end.
-enum class Run { OnItsOwn, InExport, ValuesReversed };
+// How a writer of the base layer runs: on its own (a.xml alone; the "b" writer with a search
+// per field), or inside an export (a.xml gathering the group's values; the "b" writer writing
+// what a.xml gathered, which an untimed a.xml gathers again before each run).
+enum class Run { OnItsOwn, InExport };
 
 // Runs `write` over a base layer of state.range(0) polygons and reports `counter` per second,
 // `perPolygon` of them for each polygon.
@@ -168,13 +159,16 @@ void runBaseWriter(benchmark::State& state, Run how, void (*write)(ConverterCont
                    const char* counter, double perPolygon) {
     const auto polygons = static_cast<std::int32_t>(state.range(0));
     Export run(polygons, 0);
-    if (how != Run::OnItsOwn) {
-        run.plan();
+    if (how == Run::InExport) {
+        run.beginExport();
     }
-    if (how == Run::ValuesReversed) {
-        run.valuesReversed(polygons);
-    }
+    const bool needsRegions = how == Run::InExport && write == WriteAttributeGroupsXml;
     for (auto _ : state) {
+        if (needsRegions) {
+            state.PauseTiming();
+            WriteBaseLayerXml(run.context());
+            state.ResumeTiming();
+        }
         write(run.context());
     }
     state.counters[counter] =
@@ -198,9 +192,6 @@ void BM_AttributeGroups(benchmark::State& state) {
 void BM_AttributeGroupsInExport(benchmark::State& state) {
     runBaseWriter(state, Run::InExport, WriteAttributeGroupsXml, "values_per_s", GroupValues);
 }
-void BM_AttributeGroupsOutOfOrder(benchmark::State& state) {
-    runBaseWriter(state, Run::ValuesReversed, WriteAttributeGroupsXml, "values_per_s", GroupValues);
-}
 
 void BM_LineLayer(benchmark::State& state) {
     const auto paths = static_cast<std::int32_t>(state.range(0));
@@ -219,12 +210,11 @@ BENCHMARK(BM_BaseLayer)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaseLayerInExport)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeGroups)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeGroupsInExport)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AttributeGroupsOutOfOrder)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineLayer)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int smoke() {
     Export run(3000, 1000);
-    run.plan();
+    run.beginExport();
     WriteBaseLayerXml(run.context());
     WriteAttributeGroupsXml(run.context());
     WriteLineLayersXml(run.context());

@@ -170,14 +170,13 @@ struct Step6Data {
     std::string IntervalCount;
 };
 
-// The base layer's features that give regions, decided once per export, so that a.xml, the
-// region count in layers.xml and the values of the "b" files speak of the same features.
-// Features are named by their host ids, so that a search in another order (the "b" files'
-// searches for values) still finds its features' places.
-struct BaseRegionPlan {
-    std::vector<std::int64_t> RegionIds;   // the features a.xml writes, region k at k
-    std::vector<std::int64_t> SkippedIds;  // the features a.xml skips, in the search's order
-    std::int32_t RegionCount() const { return static_cast<std::int32_t>(RegionIds.size()); }
+// The values of the attribute groups, gathered by a.xml in its own search as it writes each
+// region: value k of a field is the value of the feature that a.xml wrote as region k, for any
+// data source, whatever ids and orders its searches give. Fields[g][j] is the values text of
+// field j of group g, the line that field has in its "b" file; nullopt for a field that the
+// base layer no longer offers, whose cause the "b" writer gives.
+struct BaseLayerValues {
+    std::vector<std::vector<std::optional<std::string>>> Fields;
 };
 
 // What the writers of one export share beyond the coordinate frame; RunConversion holds it
@@ -185,7 +184,10 @@ struct BaseRegionPlan {
 struct ExportRun {
     // layers.xml was completed: the frame and the file numbers are this export's own.
     bool LayersXmlWritten = false;
-    std::optional<BaseRegionPlan> BaseRegions;
+    // The regions that layers.xml announced in <n>; a.xml must write as many.
+    std::optional<std::int32_t> BaseRegionCount;
+    // Set when a.xml completed: the "b" files' values, gathered in a.xml's search.
+    std::optional<BaseLayerValues> BaseValues;
 };
 
 struct ArcGISVariables {

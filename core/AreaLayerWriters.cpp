@@ -60,8 +60,8 @@ void writeLayerFile(WriterFrame& w, const LayerFile& file, const Family& family)
 
     const std::string point = RegionalDecimalPoint();
     const bool hasUrl = UrlFieldSet(file.urlField);
-    FieldLookup nameField(file.nameField);
-    FieldLookup urlField(file.urlField);
+    FieldLookup nameField(file.nameField, file.layerName);
+    FieldLookup urlField(file.urlField, file.layerName);
     CoordinateWriter coords(v);
     std::shared_ptr<host::LayerFields> layerFields;
     std::string name;
@@ -93,7 +93,7 @@ void writeLayerFile(WriterFrame& w, const LayerFile& file, const Family& family)
         }
         v.CurrentGeometry = shape;
         if (!coords.append(line, *shape, family.coordinateKind)) {
-            w.skip(file.skipKind, name);  // a vertex that is not finite: no usable shape
+            w.skip(file.skipKind, name);  // a vertex not finite or not projected: no usable shape
             w.step();
             continue;
         }

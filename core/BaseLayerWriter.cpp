@@ -1,8 +1,9 @@
 // a.xml (the base layer's regions) and the "b" files (the attribute groups' values).
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,8 +44,8 @@ const host::Envelope& mapExtent(const ArcGISVariables& vars) {
 
 // The part of a region's line that its shape gives: label position and coordinate elements.
 // False when the feature gives no region: no shape or an empty one, no label point, or a
-// coordinate that is not finite. a.xml and the export's plan both ask this one question, so
-// the regions, their count in layers.xml and the values of the "b" files agree.
+// coordinate that is not finite or cannot be projected into the map's system. a.xml and the
+// region count of layers.xml both ask this one question, so that <n> counts a.xml's regions.
 bool appendRegionShape(std::string& line, ArcGISVariables& v, CoordinateWriter& coords,
                        const std::shared_ptr<host::Geometry>& shape) {
     if (!shape || shape->isEmpty()) {
@@ -74,51 +75,55 @@ bool appendRegionShape(std::string& line, ArcGISVariables& v, CoordinateWriter& 
     return coords.append(line, *shape, "polygon");
 }
 
-// Data that changed since the export's plan was made (an edit, a file cut short) would put
-// values beside the wrong regions: the writer stops instead.
+// The attribute groups' values, gathered region by region while a.xml writes its regions, so
+// that the "b" files need no search of their own: a second search may come in another order,
+// and a feature id need not name the same feature in it (a view keyed by row numbers,
+// repeated ids). Only numbers, always with ".": with a comma a value could not be told from
+// two, and a text could hold one.
+class ValueGatherer {
+public:
+    ValueGatherer(const Step1Data& base, const host::LayerFields* fields) {
+        values_.Fields.resize(base.AttributeGroups.size());
+        for (std::size_t g = 0; g < values_.Fields.size(); ++g) {
+            const std::vector<std::string>& names = base.AttributeGroups[g].FieldNames;
+            values_.Fields[g].resize(names.size());  // sized once: the columns point into it
+            for (std::size_t j = 0; j < names.size(); ++j) {
+                const std::int16_t index = FindFieldIndexByName(names[j], fields);
+                // A field that is gone is the "b" writer's failure, not a.xml's: it stays
+                // without values.
+                if (index >= 0) {
+                    std::optional<std::string>& text = values_.Fields[g][j];
+                    text.emplace();
+                    columns_.push_back({index, &*text});
+                }
+            }
+        }
+    }
+    // The values of the feature that a.xml wrote as its next region (`first`: region 0).
+    void add(const host::Feature& feature, bool first) {
+        for (const Column& column : columns_) {
+            if (!first) {
+                *column.text += ',';
+            }
+            appendFieldNumber(*column.text, feature, column.field);
+        }
+    }
+    BaseLayerValues take() { return std::move(values_); }
+
+private:
+    struct Column {
+        std::int16_t field;
+        std::string* text;  // into values_
+    };
+    BaseLayerValues values_;
+    std::vector<Column> columns_;
+};
+
+// The base layer gave a.xml another number of regions than layers.xml announced (an edit, a
+// file cut short): <n> would not match a.xml, so the writer stops instead.
 [[noreturn]] void baseLayerChanged() {
     throw ExportCause("The base layer changed during the export.");
 }
-
-const BaseRegionPlan* planOf(const ArcGISVariables& v) {
-    return v.Export && v.Export->BaseRegions ? &*v.Export->BaseRegions : nullptr;
-}
-
-// Whether the feature is the one at `next` of the plan's ids.
-bool isNext(const std::vector<std::int64_t>& ids, std::size_t next, std::int64_t id) {
-    return next < ids.size() && ids[next] == id;
-}
-
-// a.xml's features held against the plan: the features it writes must be the plan's regions
-// and the ones it skips the plan's skipped features, each in the plan's order. Without a plan
-// (a writer run on its own, outside an export) there is nothing to hold them against.
-class PlanCheck {
-public:
-    explicit PlanCheck(const ArcGISVariables& v) : plan_(planOf(v)) {}
-    // The feature that a.xml writes as its next region, or skips.
-    void confirm(const host::Feature& feature, bool region) {
-        if (!plan_) {
-            return;
-        }
-        const std::vector<std::int64_t>& ids = region ? plan_->RegionIds : plan_->SkippedIds;
-        std::size_t& next = region ? regions_ : skipped_;
-        if (!isNext(ids, next++, feature.id())) {
-            baseLayerChanged();
-        }
-    }
-    // At the cursor's end: every planned feature was seen.
-    void finish() const {
-        if (plan_ &&
-            (regions_ != plan_->RegionIds.size() || skipped_ != plan_->SkippedIds.size())) {
-            baseLayerChanged();
-        }
-    }
-
-private:
-    const BaseRegionPlan* plan_;
-    std::size_t regions_ = 0;
-    std::size_t skipped_ = 0;
-};
 
 void writeBaseLayer(WriterFrame& w) {
     ArcGISVariables& v = w.vars();
@@ -140,10 +145,16 @@ void writeBaseLayer(WriterFrame& w) {
 
     const std::string point = RegionalDecimalPoint();
     const bool hasUrl = UrlFieldSet(base.UrlField);
-    FieldLookup nameField(base.NameField);
-    FieldLookup urlField(base.UrlField);
+    FieldLookup nameField(base.NameField, base.LayerName);
+    FieldLookup urlField(base.UrlField, base.LayerName);
     CoordinateWriter coords(v);
-    PlanCheck plan(v);
+    // Inside an export the "b" files take their values from this search; on its own the
+    // writer writes a.xml alone.
+    std::optional<ValueGatherer> values;
+    if (v.Export) {
+        values.emplace(base, fields.get());
+    }
+    std::int64_t regions = 0;  // held against layers.xml's 32-bit count at the end
     std::string name;
     while (std::shared_ptr<host::Feature> feature = v.CurrentFeatureCursor->next()) {
         v.CurrentFeature = feature;
@@ -151,7 +162,6 @@ void writeBaseLayer(WriterFrame& w) {
         appendFieldText(name, *feature, nameField.index(fields.get()), point);
         std::shared_ptr<host::Geometry> shape = feature->shape();
         if (!shape || shape->isEmpty()) {
-            plan.confirm(*feature, false);
             w.skip("base polygon", name);
             w.step();
             continue;
@@ -169,192 +179,51 @@ void writeBaseLayer(WriterFrame& w) {
             line += "<URL></URL>";
         }
 
-        const bool usable = appendRegionShape(line, v, coords, shape);
-        plan.confirm(*feature, usable);
-        if (!usable) {
+        if (!appendRegionShape(line, v, coords, shape)) {
             w.skip("base polygon", name);
             w.step();
             continue;
         }
         line += "</r>";
+        if (values) {
+            values->add(*feature, regions == 0);
+        }
+        ++regions;
         w.writeLine(line);
         w.step();
     }
-    plan.finish();
+    if (v.Export && v.Export->BaseRegionCount && regions != *v.Export->BaseRegionCount) {
+        baseLayerChanged();
+    }
     w.step();  // the request that found no more features
 
     w.writeLine("</rs>");
     w.closeFile();
     w.endRange();
+    if (values) {
+        v.Export->BaseValues = values->take();
+    }
     w.complete();
 }
 
-// The values of one field after another, each appended to its line in a.xml's region order:
-// value k is the value of region k, whatever order the field's search gives. While the
-// features come in the plan's order (the common case) each value goes straight into the line;
-// from the first one out of that order on, the values wait in their regions' places, found by
-// the features' ids, and join the line at the end. Without a plan (a writer run on its own,
-// outside an export) every feature gives a value, in the search's order.
-class RegionValues {
-public:
-    explicit RegionValues(const ArcGISVariables& v) : plan_(planOf(v)) {}
-
-    // Starts a field's values at the end of `line`.
-    void begin(std::string& line) {
-        line_ = &line;
-        written_ = 0;
-        skipped_ = 0;
-        waiting_ = false;
-    }
-
-    void add(const host::Feature& feature, std::int16_t field) {
-        if (!plan_) {
-            append(feature, field);
-            return;
-        }
-        const std::int64_t id = feature.id();
-        if (!waiting_) {
-            if (isNext(plan_->RegionIds, written_, id)) {
-                append(feature, field);
-                return;
-            }
-            if (isNext(plan_->SkippedIds, skipped_, id)) {
-                ++skipped_;
-                return;
-            }
-            wait();
-        }
-        place(id, feature, field);
-    }
-
-    // At the search's end: every region got its value, every skipped feature was seen.
-    void finish() {
-        if (!plan_) {
-            return;
-        }
-        if (waiting_) {
-            for (const Place& place : places_) {
-                if (place.begin == Empty) {
-                    baseLayerChanged();
-                }
-                separate();
-                line_->append(texts_, place.begin, place.end - place.begin);
-            }
-        }
-        if (written_ != plan_->RegionIds.size() || skipped_ != plan_->SkippedIds.size()) {
-            baseLayerChanged();
-        }
-    }
-
-private:
-    static constexpr std::size_t Empty = std::string::npos;
-    struct Place {
-        std::size_t begin = Empty;  // the value's text in texts_, Empty until it came
-        std::size_t end = 0;
-    };
-    static constexpr std::int32_t Skipped = -1;  // the region of a feature a.xml skips
-
-    void separate() {
-        if (written_++ > 0) {
-            *line_ += ',';
-        }
-    }
-    void append(const host::Feature& feature, std::int16_t field) {
-        separate();
-        appendFieldNumber(*line_, feature, field);
-    }
-
-    // The regions not written yet wait for their values.
-    void wait() {
-        waiting_ = true;
-        if (regionOf_.empty()) {
-            const std::vector<std::int64_t>& regions = plan_->RegionIds;
-            regionOf_.reserve(regions.size() + plan_->SkippedIds.size());
-            for (std::size_t k = 0; k < regions.size(); ++k) {
-                regionOf_.emplace_back(regions[k], static_cast<std::int32_t>(k));
-            }
-            for (const std::int64_t id : plan_->SkippedIds) {
-                regionOf_.emplace_back(id, Skipped);
-            }
-            std::sort(regionOf_.begin(), regionOf_.end());
-        }
-        places_.assign(plan_->RegionIds.size() - written_, Place{});
-        texts_.clear();
-    }
-
-    // A feature the plan does not know, or a region's second value, means other data.
-    void place(std::int64_t id, const host::Feature& feature, std::int16_t field) {
-        const auto found =
-            std::lower_bound(regionOf_.begin(), regionOf_.end(), std::pair{id, Skipped});
-        if (found == regionOf_.end() || found->first != id) {
-            baseLayerChanged();
-        }
-        if (found->second == Skipped) {
-            ++skipped_;
-            return;
-        }
-        const auto region = static_cast<std::size_t>(found->second);
-        if (region < written_ || places_[region - written_].begin != Empty) {
-            baseLayerChanged();
-        }
-        Place& place = places_[region - written_];
-        place.begin = texts_.size();
-        appendFieldNumber(texts_, feature, field);
-        place.end = texts_.size();
-    }
-
-    const BaseRegionPlan* plan_;
-    std::string* line_ = nullptr;
-    std::size_t written_ = 0;  // values in the line
-    std::size_t skipped_ = 0;  // skipped features seen
-    bool waiting_ = false;
-    // Once features came out of order: the region of every feature of the plan, by id.
-    std::vector<std::pair<std::int64_t, std::int32_t>> regionOf_;
-    std::vector<Place> places_;  // region written_ + i at i
-    std::string texts_;          // the waiting values' texts
-};
-
-void writeAttributeGroups(WriterFrame& w) {
-    ArcGISVariables& v = w.vars();
-    const Step1Data& base = v.BaseLayer;
-    const int groupCount = base.AttributeGroupCount();
-    if (groupCount <= 0) {
-        return;
-    }
-    RequireExportFrame(v, base.LayerId, base.LayerName);
-    w.addStartLine();
-    RegionValues values(v);
-    for (int g = 0; g < groupCount; ++g) {
-        const AttributeGroup& group = base.AttributeGroups[static_cast<std::size_t>(g)];
+// The "b" files, group by group: `startGroup` runs once the group's file is begun,
+// `appendValues` appends the values text of field j of group g to its line.
+void writeGroupFiles(
+    WriterFrame& w, const std::function<void(std::size_t g)>& startGroup,
+    const std::function<void(std::size_t g, std::size_t j, std::string& line)>& appendValues) {
+    const Step1Data& base = w.vars().BaseLayer;
+    for (std::size_t g = 0; g < base.AttributeGroups.size(); ++g) {
+        const AttributeGroup& group = base.AttributeGroups[g];
         w.createFile("b" + InvariantText(static_cast<std::int64_t>(g)) + ".xml");
         w.writeLine("<vs>");
-        FindFeatureLayer(v, base.LayerId, base.LayerName);
-        std::shared_ptr<host::LayerFields> fields = v.CurrentLayer->asLayerFields();
-        if (!fields) {
-            throw MessageBoxExit{"Error in base layer attribute conversion!"};
-        }
+        startGroup(g);
         w.beginRange(group.FieldCount() + 2);
-        v.CurrentLayerFields = fields;
-
-        for (const std::string& fieldName : group.FieldNames) {
+        for (std::size_t j = 0; j < group.FieldNames.size(); ++j) {
             std::string& line = w.newLine();
             line += "<v><name>";
-            appendEscapedXml(line, fieldName);
+            appendEscapedXml(line, group.FieldNames[j]);
             line += "</name><values>";
-            const std::int16_t field = FindFieldIndexByName(fieldName, fields.get());
-            // Value k belongs to region k of a.xml: the features it skips have no value here.
-            // A new search per field, for that field's values alone; the line is written only
-            // once every value was read. Only numbers, always with ".": with a comma a value
-            // could not be told from two, and a text could hold one.
-            const int wanted[] = {field};
-            std::unique_ptr<host::FeatureCursor> cursor =
-                v.CurrentFeatureClass->searchValues(wanted);
-            values.begin(line);
-            while (std::shared_ptr<host::Feature> feature = cursor->next()) {
-                values.add(*feature, field);
-            }
-            values.finish();
-            v.CurrentFeatureCursor = std::move(cursor);
+            appendValues(g, j, line);  // the line is written once every value is in it
             line += "</values></v>";
             w.writeLine(line);
             w.step();
@@ -363,27 +232,100 @@ void writeAttributeGroups(WriterFrame& w) {
         w.closeFile();
         w.endRange();
     }
+}
+
+// Inside an export: the values that a.xml gathered.
+void writeGatheredGroups(WriterFrame& w, BaseLayerValues& gathered) {
+    const Step1Data& base = w.vars().BaseLayer;
+    writeGroupFiles(
+        w, [](std::size_t) {},
+        [&](std::size_t g, std::size_t j, std::string& line) {
+            std::optional<std::string>& values = gathered.Fields.at(g).at(j);
+            if (!values) {
+                throw FieldNoLongerOffered(base.AttributeGroups[g].FieldNames[j], base.LayerName);
+            }
+            line += *values;
+            std::string().swap(*values);  // in the line: its memory goes back at once
+        });
+}
+
+// On its own, outside an export: a search per field, every feature's value in the search's
+// order, as no a.xml of this run names the regions.
+void searchGroups(WriterFrame& w) {
+    ArcGISVariables& v = w.vars();
+    const Step1Data& base = v.BaseLayer;
+    std::shared_ptr<host::LayerFields> fields;
+    writeGroupFiles(
+        w,
+        [&](std::size_t) {
+            FindFeatureLayer(v, base.LayerId, base.LayerName);
+            fields = v.CurrentLayer->asLayerFields();
+            if (!fields) {
+                throw MessageBoxExit{"Error in base layer attribute conversion!"};
+            }
+            v.CurrentLayerFields = fields;
+        },
+        [&](std::size_t g, std::size_t j, std::string& line) {
+            const std::int16_t field =
+                FieldLookup(base.AttributeGroups[g].FieldNames[j], base.LayerName)
+                    .index(fields.get());
+            const int wanted[] = {field};
+            std::unique_ptr<host::FeatureCursor> cursor =
+                v.CurrentFeatureClass->searchValues(wanted);
+            bool first = true;
+            while (std::shared_ptr<host::Feature> feature = cursor->next()) {
+                if (!first) {
+                    line += ',';
+                }
+                first = false;
+                appendFieldNumber(line, *feature, field);
+            }
+            v.CurrentFeatureCursor = std::move(cursor);
+        });
+}
+
+void writeAttributeGroups(WriterFrame& w) {
+    ArcGISVariables& v = w.vars();
+    const Step1Data& base = v.BaseLayer;
+    if (base.AttributeGroupCount() <= 0) {
+        return;
+    }
+    RequireExportFrame(v, base.LayerId, base.LayerName);
+    w.addStartLine();
+    if (v.Export) {
+        // Without a.xml's regions, values would pair with nothing: no "b" file is written.
+        if (!v.Export->BaseValues) {
+            throw ExportCause(
+                "The base layer's regions were not written, so its attribute values cannot be "
+                "written either.");
+        }
+        writeGatheredGroups(w, *v.Export->BaseValues);
+        v.Export->BaseValues.reset();
+    } else {
+        searchGroups(w);
+    }
     w.complete();
 }
 
 }  // namespace
 
-BaseRegionPlan DecideBaseRegions(ArcGISVariables& v) {
+std::int32_t CountBaseRegions(ArcGISVariables& v) {
     FindFeatureLayer(v, v.BaseLayer.LayerId, v.BaseLayer.LayerName);
     std::unique_ptr<host::FeatureCursor> cursor = v.CurrentFeatureClass->search();
     ReadLayerSpatialRef(v);
-    BaseRegionPlan plan;
     CoordinateWriter coords(v);
+    std::int32_t regions = 0;
     std::string scratch;  // the shape's text is built as a.xml builds it, then dropped
     while (std::shared_ptr<host::Feature> feature = cursor->next()) {
-        if (plan.RegionIds.size() + plan.SkippedIds.size() == INT32_MAX) {
-            throw ConversionError("the base layer has too many features");
-        }
         scratch.clear();
-        const bool region = appendRegionShape(scratch, v, coords, feature->shape());
-        (region ? plan.RegionIds : plan.SkippedIds).push_back(feature->id());
+        if (appendRegionShape(scratch, v, coords, feature->shape())) {
+            if (regions == INT32_MAX) {
+                throw ConversionError("the base layer has too many regions");
+            }
+            ++regions;
+        }
     }
-    return plan;
+    return regions;
 }
 
 void WriteBaseLayerXml(ConverterContext& context) {

@@ -36,6 +36,8 @@ void WriterFrame::run(const std::function<void()>& body) {
         }
     } catch (const ExportCause& cause) {
         errorPath(cause.what());
+    } catch (const host::SearchError& failure) {
+        errorPath(failure.what());
     } catch (const fso::FsoError& failure) {
         // The file system's reason and the file, so the user knows what to mend.
         errorPath(failure.reason + ": " + failure.path);
@@ -256,10 +258,18 @@ bool UrlFieldSet(const std::string& urlField) {
     return !urlField.empty() && urlField != "-not defined-";
 }
 
+ExportCause FieldNoLongerOffered(const std::string& fieldName, const std::string& layerName) {
+    return ExportCause("Field \"" + fieldName + "\" of layer \"" + layerName +
+                       "\" is no longer offered");
+}
+
 std::int16_t FieldLookup::index(const host::LayerFields* fields) {
     if (!known_) {
         index_ = FindFieldIndexByName(name_, fields);
         known_ = true;
+    }
+    if (index_ < 0) {
+        throw FieldNoLongerOffered(name_, layerName_);
     }
     return index_;
 }

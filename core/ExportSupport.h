@@ -3,10 +3,10 @@
 // The writer frame that all seven writers share:
 //  - run() is the error trap: HostError, FsoError, ConversionError (any std::exception)
 //    take the writer's error path (error line, repaint, bar hidden unless the writer keeps
-//    it); an FsoError or ExportCause adds its cause as a line below the error line
-//    ("Permission denied: /home/user/web/layers.xml"); MessageBoxExit shows its message and ends
-//    the writer without a log line. The file in hand is released unclosed and keeps what was
-//    written.
+//    it); an FsoError, ExportCause or host::SearchError adds its cause as a line below the
+//    error line ("Permission denied: /home/user/web/layers.xml"); MessageBoxExit shows its
+//    message and ends the writer without a log line. The file in hand is released unclosed
+//    and keeps what was written.
 //  - createFile() makes ProjectOptions.ProjectFolder + "/" + name (the separator only when
 //    the folder is not empty and has none) and writes the XML declaration; a path that
 //    exists and is no regular file (folder, FIFO, device) is refused at once.
@@ -134,10 +134,10 @@ void RequireExportFrame(const ArcGISVariables& vars);
 void RequireExportFrame(const ArcGISVariables& vars, const std::string& layerId,
                         const std::string& layerName);
 
-// Which features of the base layer give regions: a.xml's own test over a search of all its
-// features, in the coordinate frame already set. layers.xml keeps the result in the export's
-// state for its region count, a.xml and the "b" files.
-BaseRegionPlan DecideBaseRegions(ArcGISVariables& vars);
+// How many features of the base layer give regions: a.xml's own test over a search of all
+// its features, in the coordinate frame already set. layers.xml writes it as <n> and keeps it
+// in the export's state, where a.xml holds its own count against it.
+std::int32_t CountBaseRegions(ArcGISVariables& vars);
 
 // The chosen layer of a record, found again by its id (FindLayerById). Throws ExportCause,
 // naming the layer by `layerName`, when the record holds no id (nothing was chosen) or the
@@ -174,17 +174,25 @@ std::string GroupedLayerFileName(std::string_view foregroundPrefix, std::string_
 // A URL field is set when it is neither empty nor "-not defined-".
 bool UrlFieldSet(const std::string& urlField);
 
+// The cause a writer gives for a chosen field that the layer no longer offers (its alias was
+// changed or the field removed in the host since it was chosen), naming both as chosen.
+ExportCause FieldNoLongerOffered(const std::string& fieldName, const std::string& layerName);
+
 // A field of the layer in hand, looked up by display name (FindFieldIndexByName) at its first
-// use and kept for the rest of the layer.
+// use and kept for the rest of the layer. index() throws FieldNoLongerOffered when the layer
+// offers no field of that name.
 class FieldLookup {
 public:
-    explicit FieldLookup(const std::string& name) : name_(name) {}
-    // The name is held by reference: it must outlive the lookup.
-    explicit FieldLookup(std::string&&) = delete;
+    FieldLookup(const std::string& name, const std::string& layerName)
+        : name_(name), layerName_(layerName) {}
+    // The names are held by reference: they must outlive the lookup.
+    FieldLookup(std::string&&, const std::string&) = delete;
+    FieldLookup(const std::string&, std::string&&) = delete;
     std::int16_t index(const host::LayerFields* fields);
 
 private:
     const std::string& name_;
+    const std::string& layerName_;
     std::int16_t index_ = 0;
     bool known_ = false;
 };

@@ -365,10 +365,9 @@ private:
         const auto& base = vars_.BaseLayer;
         // The number of regions a.xml will hold, not the count taken when the layer was
         // chosen: features without a usable shape get none, and the data may have changed.
-        BaseRegionPlan plan = DecideBaseRegions(vars_);
-        const std::int32_t regionCount = plan.RegionCount();
+        const std::int32_t regionCount = CountBaseRegions(vars_);
         if (vars_.Export) {
-            vars_.Export->BaseRegions = std::move(plan);
+            vars_.Export->BaseRegionCount = regionCount;
         }
         auto& line = frame_.newLine();
         line += R"(<l lt="base"><s>a</s><n>)";

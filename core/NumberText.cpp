@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
+#include <optional>
 
 namespace qv {
 
@@ -159,9 +161,18 @@ void appendDateTime(std::string& out, const host::DateTime& value) {
         return;
     }
     std::tm tm{};
-    tm.tm_year = value.year - 1900;
+    // The year's own digits replace every year conversion; tm_year serves the others (%C),
+    // and must not overflow for the years near INT_MIN that a QDate can hold.
+    tm.tm_year = value.year >= std::numeric_limits<int>::min() + 1900
+                     ? value.year - 1900
+                     : std::numeric_limits<int>::min();
     tm.tm_mon = value.month - 1;
     tm.tm_mday = value.day;
+    // strftime reads the weekday (%A in ar_SA and my_MM) and the day of the year from these,
+    // never from the date itself.
+    const CalendarDay calendar = calendarDay(value.year, value.month, value.day);
+    tm.tm_wday = calendar.weekday;
+    tm.tm_yday = calendar.yearDay;
     tm.tm_hour = value.hour;
     tm.tm_min = value.minute;
     tm.tm_sec = value.second;
@@ -178,7 +189,53 @@ void appendDateTime(std::string& out, const host::DateTime& value) {
     out.append(buf, len);
 }
 
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar with year 0 (the year
+// before 1), in 64 bits so that every int year fits: years are counted from 1 March, so that
+// the leap day ends the year, in eras of 400 years (146097 days).
+std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// The number that the text reads as, with the blanks that C's isspace knows around it
+// aside; none when the text is no finite decimal number as a whole. from_chars, unlike
+// strtod, never follows LC_NUMERIC, but it takes no "+" and reads "inf" and "nan".
+std::optional<double> decimalNumber(std::string_view text) {
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    if (text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() == '-') {
+            return std::nullopt;
+        }
+    }
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    // An overflow or an underflow to zero is out_of_range: a number a double cannot hold.
+    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(number)) {
+        return std::nullopt;
+    }
+    return number;
+}
+
 }  // namespace
+
+CalendarDay calendarDay(int year, int month, int day) {
+    const std::int64_t astronomical = year < 0 ? std::int64_t{year} + 1 : year;
+    const std::int64_t days = daysFromCivil(astronomical, month, day);
+    CalendarDay result;
+    result.weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    result.yearDay = static_cast<int>(days - daysFromCivil(astronomical, 1, 1));
+    return result;
+}
 
 std::string fourDigitYearDateFormat(std::string_view locale, int year) {
     std::string format;
@@ -287,6 +344,10 @@ void appendNumberText(std::string& out, const host::Value& value) {
         appendInvariant(out, *integer);
     } else if (const auto* real = std::get_if<double>(&value); real && std::isfinite(*real)) {
         appendFloating(out, *real, 15, ".", true);
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+        if (const std::optional<double> number = decimalNumber(*text)) {
+            appendFloating(out, *number, 15, ".", true);
+        }
     }
 }
 

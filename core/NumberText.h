@@ -62,9 +62,22 @@ void appendRegionalText(std::string& out, const host::Value& value, std::string_
 std::string fourDigitYearDateFormat(std::string_view locale, int year);
 
 // Text of a value of a numeric field, for the values of the "b" files: an integer, or a
-// finite real as its regional text with "." as decimal point. Anything that is no number (Null,
-// text, a date, a Boolean, NaN, infinity) gives the empty text: an empty place.
+// finite real as its regional text with "." as decimal point. A text that reads as a whole as
+// a decimal number in the C locale, blanks around it aside, is that number, written as a real
+// (" 1e5 " gives 100000, "-0" gives 0; "+5", ".5" and "5." read as strtod reads them): hosts
+// with dynamic typing deliver numbers as text. Anything else (Null, any other text such as
+// "1,5", "0x10", "inf" or a number out of a double's range, a date, a Boolean, NaN, infinity)
+// gives the empty text: an empty place. The process locale plays no part.
 void appendNumberText(std::string& out, const host::Value& value);
+
+// The weekday (0 for Sunday) and the day of the year (0 for 1 January) of a date of the
+// proleptic Gregorian calendar, as std::tm counts them. Years are counted as QDate counts
+// them: there is no year 0 (it is taken as -1), -1 is the year before 1. Any int year.
+struct CalendarDay {
+    int weekday = 0;
+    int yearDay = 0;
+};
+CalendarDay calendarDay(int year, int month, int day);
 
 // Rounds to `decimals` places, a value exactly halfway going to the even last digit.
 double RoundHalfEven(double value, int decimals);

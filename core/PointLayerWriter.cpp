@@ -62,12 +62,12 @@ void writePointFile(WriterFrame& w, const PointLayer& record, std::string fileNa
 
     const std::string point = RegionalDecimalPoint();
     const bool hasUrl = UrlFieldSet(record.UrlField);
-    FieldLookup nameField(record.NameField);
-    FieldLookup urlField(record.UrlField);
+    FieldLookup nameField(record.NameField, record.LayerName);
+    FieldLookup urlField(record.UrlField, record.LayerName);
     std::vector<FieldLookup> addFields;
     addFields.reserve(record.AddFields.size());
     for (const std::string& field : record.AddFields) {
-        addFields.emplace_back(field);
+        addFields.emplace_back(field, record.LayerName);
     }
     CoordinateWriter coords(v);
     std::string name;

@@ -35,6 +35,13 @@ struct ProjectionError : HostError {
     using HostError::HostError;
 };
 
+// A search of a layer's features that the host cannot make (its data source refuses the
+// request). The message names the layer in the user's terms, so a writer shows it below its
+// error line.
+struct SearchError : HostError {
+    using HostError::HostError;
+};
+
 // A point in some spatial reference; created by the system as a plain value.
 struct Point {
     double X = 0;
@@ -133,17 +140,15 @@ public:
 class Feature {
 public:
     virtual ~Feature() = default;
-    // The host's identity of the feature: unique in its layer and the same in every search of
-    // the layer, whatever the search reads.
-    virtual std::int64_t id() const = 0;
     virtual std::shared_ptr<Geometry> shape() const = 0;
     virtual Value value(int fieldIndex) const = 0;
 };
 
 // Role FeatureCursor: next feature, nullptr after the last. The features come in the order
-// the host gives; a narrower search (searchValues) may give them in another order (a database
-// answers it from an attribute index), so a writer that pairs two searches pairs features by
-// id(), never by position.
+// the host gives, and two searches of one layer need not give the same order (a database
+// answers a narrower search from an attribute index, or starts a scan where another session's
+// stands), nor even the same object ids (a view keyed by row numbers, repeated ids). So no
+// writer pairs two searches: what must line up is read in one search.
 class FeatureCursor {
 public:
     virtual ~FeatureCursor() = default;

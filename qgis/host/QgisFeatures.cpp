@@ -228,14 +228,24 @@ std::optional<Point> QgisGeometry::partCentroid(int part) const {
 
 // ---- fields and features ----
 
+namespace {
+bool isIntegerType(QVariant::Type type) {
+    return type == QVariant::Int || type == QVariant::UInt || type == QVariant::LongLong ||
+           type == QVariant::ULongLong;
+}
+}  // namespace
+
 FieldLayout::FieldLayout(const QgsVectorLayer& layer) : fields(layer.fields()) {
     if (const QgsVectorDataProvider* provider = layer.dataProvider()) {
         const QgsAttributeList keys = provider->pkAttributeIndexes();
         if (keys.size() == 1) {
             // The provider's index; the layer puts provider fields first, in the same order.
+            // Only an integer key is an object id: a text key (a country code) is an attribute
+            // that the pages offer like any other.
             const int index = keys.front();
             if (index >= 0 && index < fields.count() &&
-                fields.fieldOrigin(index) == QgsFields::OriginProvider) {
+                fields.fieldOrigin(index) == QgsFields::OriginProvider &&
+                isIntegerType(fields.at(index).type())) {
                 objectIdField = index;
             }
         }
@@ -345,6 +355,21 @@ private:
     std::shared_ptr<const FieldLayout> layout_;
 };
 
+// A layer in an edit session hands out its edit buffer's added features before it opens the
+// provider's iterator, so until then its search is never valid (QGIS 3.22), although it
+// delivers every feature. Whether the provider itself can be searched tells a real failure.
+bool providerCanSearch(QgsVectorLayer& layer) {
+    QgsVectorDataProvider* provider = layer.dataProvider();
+    if (provider == nullptr) {
+        return false;
+    }
+    QgsFeatureRequest probe;
+    probe.setFlags(QgsFeatureRequest::NoGeometry);
+    probe.setNoAttributes();
+    probe.setLimit(1);
+    return provider->getFeatures(probe).isValid();
+}
+
 }  // namespace
 
 QgisFeatureClass::QgisFeatureClass(ProjectRef project, QgsVectorLayer* layer)
@@ -377,7 +402,11 @@ int QgisFeatureClass::shapeType() const {
 
 std::int32_t QgisFeatureClass::featureCount() const {
     QgsVectorLayer& layer = vectorLayer();
-    long long count = layer.featureCount();
+    // The layer's count adds the pending changes of its edit buffer to the provider's, even
+    // to the provider's -1 for "unknown"; so the provider's own answer tells whether to count.
+    long long count = layer.dataProvider() != nullptr && layer.dataProvider()->featureCount() >= 0
+                          ? layer.featureCount()
+                          : -1;
     if (count < 0) {
         // The provider does not know its count; count as a search would go.
         count = 0;
@@ -419,9 +448,16 @@ std::unique_ptr<FeatureCursor> QgisFeatureClass::searchValues(
 std::unique_ptr<FeatureCursor> QgisFeatureClass::searchWith(
     QgsVectorLayer& layer, std::shared_ptr<const FieldLayout> layout,
     const QgsFeatureRequest& request) const {
+    QgsVectorDataProvider* provider = layer.dataProvider();
+    const int errorsBefore = provider != nullptr ? provider->errors().size() : 0;
     QgsFeatureIterator iterator = layer.getFeatures(request);
-    if (!iterator.isValid()) {
-        throw HostError("Cannot read the features of layer " + toUtf8(layer.name()));
+    if (!iterator.isValid() && !(layer.editBuffer() != nullptr && providerCanSearch(layer))) {
+        std::string message = "Cannot read the features of layer \"" + toUtf8(layer.name()) + "\"";
+        // The provider's own words, when this search gave it any.
+        if (provider != nullptr && provider->errors().size() > errorsBefore) {
+            message += ": " + toUtf8(provider->errors().constLast());
+        }
+        throw SearchError(message);
     }
     return std::make_unique<QgisCursor>(project_, std::move(iterator), std::move(layout));
 }

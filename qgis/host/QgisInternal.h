@@ -91,8 +91,9 @@ private:
     bool isCollection_ = true;
 };
 
-// The host's field layout of a layer: position 0 the object id (the provider's primary key,
-// or "FID" from the feature id), position 1 "Shape", then the layer's other fields.
+// The host's field layout of a layer: position 0 the object id (the provider's primary key
+// when it is one integer column, else "FID" from the feature id), position 1 "Shape", then
+// the layer's other fields.
 struct FieldLayout {
     QgsFields fields;
     int objectIdField = -1;  // index in fields, -1: the feature id
@@ -112,7 +113,6 @@ struct FieldLayout {
 class QgisFeature : public Feature {
 public:
     QgisFeature(QgsFeature feature, std::shared_ptr<const FieldLayout> layout);
-    std::int64_t id() const override { return feature_.id(); }  // QGIS's feature id
     std::shared_ptr<Geometry> shape() const override;
     Value value(int fieldIndex) const override;
     const QgsFeature& feature() const { return feature_; }

@@ -113,8 +113,9 @@ TEST_F(BaseLayerWriterTest, AttributeValuesKeepTheDecimalPointUnderACommaLocale)
 }
 
 // Every field of a group is numeric, yet a host can deliver other values in it (a virtual
-// layer, SQLite's dynamic typing): anything that is no integer or finite real is an empty
-// place, as Null is, so that a comma inside a text cannot add a value. Numbers keep their text.
+// layer, SQLite's dynamic typing): anything that is no integer, finite real or text that reads
+// as a number ("7") is an empty place, as Null is, so that a comma inside a text cannot add a
+// value. Numbers keep their text.
 TEST_F(BaseLayerWriterTest, ValuesThatAreNoNumbersAreEmptyPlaces) {
     fake::Layer& mixed = map->addLayer("Mixed").field("NAME").field("V", fake::Numeric);
     const Value values[] = {
@@ -139,7 +140,7 @@ TEST_F(BaseLayerWriterTest, ValuesThatAreNoNumbersAreEmptyPlaces) {
     context.vars.BaseLayer.AttributeGroups = {{"G", {"V"}}};
     WriteAttributeGroupsXml(chosen(context));
     EXPECT_EQ(lines("b0.xml")[2],
-              "<v><name>V</name><values>15,,,19.5,,,,,,,-3,1.23456789012346E-05</values></v>");
+              "<v><name>V</name><values>15,,,19.5,,,7,,,,-3,1.23456789012346E-05</values></v>");
 }
 
 TEST_F(BaseLayerWriterTest, FieldNoLongerOfferedEndsTheAttributeWriterWithTheBarVisible) {
@@ -150,9 +151,10 @@ TEST_F(BaseLayerWriterTest, FieldNoLongerOfferedEndsTheAttributeWriterWithTheBar
     EXPECT_EQ(lines("b0.xml"),
               (std::vector<std::string>{Declaration, "<vs>",
                                         "<v><name>POP</name><values>1200,,7,-3,5</values></v>"}));
-    EXPECT_EQ(log(),
-              (std::vector<std::string>{"Writing base thematic layer attributes ...",
-                                        "Error writing base thematic layer attribute XML files!"}));
+    EXPECT_EQ(log(), (std::vector<std::string>{
+                         "Writing base thematic layer attributes ...",
+                         "Error writing base thematic layer attribute XML files!",
+                         R"(Field "GONE" of layer "Regions" is no longer offered)"}));
     EXPECT_TRUE(bar().visible());
     EXPECT_EQ(bar().progress(), 2);  // one step after the POP line
 }
@@ -162,8 +164,10 @@ TEST_F(BaseLayerWriterTest, LabelFieldNoLongerOfferedTakesTheErrorPath) {
     context.vars.BaseLayer.NameField = "GONE";
     WriteBaseLayerXml(chosen(context));
     EXPECT_EQ(lines("a.xml"), (std::vector<std::string>{Declaration, "<rs>"}));
-    EXPECT_EQ(log(), (std::vector<std::string>{"Writing base thematic layer ... ",
-                                               "Error writing base thematic layer XML file!"}));
+    EXPECT_EQ(log(),
+              (std::vector<std::string>{
+                  "Writing base thematic layer ... ", "Error writing base thematic layer XML file!",
+                  R"(Field "GONE" of layer "Regions" is no longer offered)"}));
     EXPECT_FALSE(bar().visible());
 }
 

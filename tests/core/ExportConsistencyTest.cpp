@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "core/Export.h"
+#include "core/NumberText.h"
 #include "tests/core/ExportFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/WriterLogLines.h"
@@ -242,29 +243,35 @@ TEST_F(ExportConsistencyTest, BaseLayerRegionsCountAndValuesStayAligned) {
     EXPECT_EQ(log(), expectedLog);
 }
 
-// The base layer changes between layers.xml and the writers after it (an edit, a file cut
-// short): both writers stop on their error path instead of writing misaligned files.
+const std::string BaseLayerChanged = "The base layer changed during the export.";
+const std::string RegionsNotWritten =
+    "The base layer's regions were not written, so its attribute values cannot be written "
+    "either.";
+
+// The base layer gains a region between layers.xml and a.xml (an edit, a file cut short):
+// a.xml stops rather than write more regions than <n> says, and the "b" writer, with no
+// regions to pair its values with, writes no file.
 TEST_F(ExportConsistencyTest, BaseLayerChangedDuringTheExportStopsItsWriters) {
-    output.allowUnfinished();  // the stopped writers leave their files as far as they got
+    output.allowUnfinished();  // the stopped writer leaves its file as far as it got
     fake::Layer& base = map->addLayer("Base")
                             .extent({0, 0, 10, 10})
                             .field("NAME")
-                            .feature(fake::polygon({box(0, 0, 1, 1)}), {std::string("R0")});
+                            .field("POP", fake::Numeric)
+                            .feature(fake::polygon({box(0, 0, 1, 1)}), {"R0", std::int64_t{1}});
     ArcGISVariables& v = context.vars;
-    chooseBaseLayer(v, {{"G", {"NAME"}}});
+    chooseBaseLayer(v, {{"G", {"POP"}}});
 
     v.Export.emplace();  // as RunConversion holds it
     WriteLayersXml(chosen(context));
-    base.feature(fake::polygon({box(1, 0, 2, 1)}), {std::string("Added")});
+    base.feature(fake::polygon({box(1, 0, 2, 1)}), {"Added", std::int64_t{2}});
     WriteBaseLayerXml(chosen(context));
     WriteAttributeGroupsXml(chosen(context));
     v.Export.reset();
 
-    const std::string cause = "The base layer changed during the export.";
-    EXPECT_EQ(log(),
-              (Lines{Completed[0], "Writing base thematic layer ... ", WriterErrors[0], cause,
-                     "Writing base thematic layer attributes ...", WriterErrors[1], cause}));
-    EXPECT_EQ(lines("b0.xml"), (Lines{Declaration, "<vs>"}));  // the field line is left out
+    EXPECT_EQ(log(), (Lines{Completed[0], "Writing base thematic layer ... ", WriterErrors[0],
+                            BaseLayerChanged, "Writing base thematic layer attributes ...",
+                            WriterErrors[1], RegionsNotWritten}));
+    EXPECT_FALSE(exists("b0.xml"));
 }
 
 // A base layer whose features are served from rows as they are at each search (an edit in
@@ -297,125 +304,141 @@ void serve(fake::Layer& base, const std::vector<Row>& rows) {
     });
 }
 
-// Opens an export, as RunConversion holds it, whose layers.xml makes its plan from the rows
-// as they are now; the caller changes the rows for the writers after it and ends the export.
-void startExport(ConverterContext& context, fake::Layer& base, const std::vector<Row>& rows) {
-    serve(base, rows);
-    context.vars.Export.emplace();
-    WriteLayersXml(chosen(context));
+// The values line of `field` that belongs to a.xml's regions as written: for each region line
+// "<r><name>R<id></name>...", the served value of that row.
+std::string valuesOfTheRegions(const Lines& aXml, const std::string& field) {
+    std::string values;
+    for (const std::string& line : aXml) {
+        if (!line.starts_with("<r><name>R")) {
+            continue;
+        }
+        const auto id = std::stoll(line.substr(10));
+        if (!values.empty()) {
+            values += ',';
+        }
+        appendNumberText(values, field == "POP" ? Value{std::int64_t{100} - id}
+                                                : Value{1.5 + static_cast<double>(id)});
+    }
+    return "<v><name>" + field + "</name><values>" + values + "</values></v>";
 }
 
-// POP 100, 99, 98, 97, 96 by feature id, the third without a shape, and AREA beside them:
-// whatever order the searches for values give, value k is the value of region k of a.xml.
-TEST_F(ExportConsistencyTest, ValuesFollowTheRegionsWhateverOrderTheSearchGives) {
+// Every search gives the features in another order, numbered from 0 in each, as a view keyed
+// by row_number() does: value k of every field is still the value of region k of a.xml, and
+// <n> counts a.xml's regions.
+TEST_F(ExportConsistencyTest, ValuesFollowTheRegionsWhateverOrderAndIdsEachSearchGives) {
     const std::vector<Row> rows = {{0, true}, {1, true}, {2, false}, {3, true}, {4, true}};
     fake::Layer& base = addServedBase(*map, context.vars);
     serve(base, rows);
     context.vars.BaseLayer.AttributeGroups = {{"G", {"POP", "AREA"}}};
-    const std::vector<std::int32_t> orders[] = {
-        {0, 1, 2, 3, 4},  // the layer's own
-        {4, 3, 2, 1, 0},  // an index on POP, lowest value first
-        {0, 1, 4, 3, 2},  // two regions in order, then not
-        {2, 0, 1, 3, 4},  // the skipped feature first
-        {0, 1, 3, 4, 2},  // the skipped feature last
+    // The orders of layers.xml's search and a.xml's (and any later one).
+    const std::vector<std::vector<std::int32_t>> orders[] = {
+        {{0, 1, 2, 3, 4}},                   // one order, ids by position
+        {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}},  // a.xml's last to first
+        {{2, 0, 1, 3, 4}, {0, 1, 3, 4, 2}},  // the skipped feature first, then last
+        {{4, 3, 2, 1, 0}, {1, 0, 2, 4, 3}, {0, 1, 2, 3, 4}},
     };
     for (const auto& order : orders) {
         SCOPED_TRACE(::testing::PrintToString(order));
         clearFolder();
-        base.valuesOrder(order);
+        base.rowNumberedSearches(order);
 
         RunConversion(chosen(context));
 
         EXPECT_EQ(log(),
                   (Lines{Completed[0], "Error converting base polygon R2 in a.xml. Skipping...",
                          Completed[1], Completed[2]}));
-        EXPECT_EQ(
-            lines("b0.xml"),
-            (Lines{Declaration, "<vs>", "<v><name>POP</name><values>100,99,97,96</values></v>",
-                   "<v><name>AREA</name><values>1.5,2.5,4.5,5.5</values></v>", "</vs>"}));
+        const Lines regions = lines("a.xml");
+        EXPECT_EQ(regions.size(), 4u + 3u);
+        EXPECT_NE(read("layers.xml").find("<n>4</n>"), std::string::npos);
+        EXPECT_EQ(lines("b0.xml"), (Lines{Declaration, "<vs>", valuesOfTheRegions(regions, "POP"),
+                                          valuesOfTheRegions(regions, "AREA"), "</vs>"}));
     }
 }
 
-// The base layer changes between layers.xml and a.xml, most often keeping its feature count:
-// a.xml holds what it writes against the plan (which features, in which order, region or not)
-// and stops rather than write regions that <n> and the "b" files do not speak of.
-TEST_F(ExportConsistencyTest, ChangedFeaturesStopTheBaseLayer) {
-    output.allowUnfinished();  // the stopped writer leaves its file as far as it got
+// The base layer changes between layers.xml and a.xml. a.xml holds its number of regions
+// against <n>: another number stops it, and the "b" writer with it; a change that keeps the
+// number leaves a.xml, <n> and the "b" files consistent with each other, since the values are
+// read with the regions. A change after a.xml does not reach the "b" files.
+TEST_F(ExportConsistencyTest, ChangedFeaturesStopTheBaseLayerOnlyWhenTheRegionCountChanges) {
+    output.allowUnfinished();  // a stopped writer leaves its file as far as it got
     const std::vector<Row> planned = {{0, true}, {1, true}, {2, false}};
     std::vector<Row> rows;
     fake::Layer& base = addServedBase(*map, context.vars);
-    const std::string cause = "The base layer changed during the export.";
-    const Lines stopped = {Completed[0], "Writing base thematic layer ... ", WriterErrors[0],
-                           cause};
+    const std::string skipR1 = "Error converting base polygon R1 in a.xml. Skipping...";
+    const std::string skipR2 = "Error converting base polygon R2 in a.xml. Skipping...";
+    const auto stopped = [](Lines skips) {
+        Lines log = {Completed[0], "Writing base thematic layer ... "};
+        log.insert(log.end(), skips.begin(), skips.end());
+        log.insert(log.end(),
+                   {WriterErrors[0], BaseLayerChanged, "Writing base thematic layer attributes ...",
+                    WriterErrors[1], RegionsNotWritten});
+        return log;
+    };
     const struct {
         const char* what;
         std::vector<Row> now;
         Lines log;
     } cases[] = {
-        {"nothing changed",
-         planned,
-         {Completed[0], "Error converting base polygon R2 in a.xml. Skipping...", Completed[1]}},
-        {"a region replaced by a new feature", {{3, true}, {1, true}, {2, false}}, stopped},
-        {"two regions swapped", {{1, true}, {0, true}, {2, false}}, stopped},
-        {"a region without its shape", {{0, true}, {1, false}, {2, false}}, stopped},
-        {"a skipped feature with a shape", {{0, true}, {1, true}, {2, true}}, stopped},
-        {"the skipped feature removed", {{0, true}, {1, true}}, stopped},
+        {"nothing changed", planned, {Completed[0], skipR2, Completed[1], Completed[2]}},
+        {"a region replaced by a new feature",
+         {{3, true}, {1, true}, {2, false}},
+         {Completed[0], skipR2, Completed[1], Completed[2]}},
+        {"two regions swapped",
+         {{1, true}, {0, true}, {2, false}},
+         {Completed[0], skipR2, Completed[1], Completed[2]}},
+        {"the skipped feature removed",
+         {{0, true}, {1, true}},
+         {Completed[0], Completed[1], Completed[2]}},
+        {"a region without its shape",
+         {{0, true}, {1, false}, {2, false}},
+         stopped({skipR1, skipR2})},
+        {"a skipped feature with a shape", {{0, true}, {1, true}, {2, true}}, stopped({})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clearFolder();
         rows = planned;
-        startExport(context, base, rows);
+        serve(base, rows);
+        context.vars.Export.emplace();  // as RunConversion holds it
+        WriteLayersXml(chosen(context));
         rows = c.now;
         serve(base, rows);
         WriteBaseLayerXml(context);
+        rows.clear();  // the layer emptied after a.xml: the "b" files keep a.xml's values
+        serve(base, rows);
+        WriteAttributeGroupsXml(context);
         context.vars.Export.reset();
 
         EXPECT_EQ(log(), c.log);
+        if (c.log.back() == Completed[2]) {
+            EXPECT_EQ(lines("b0.xml")[2], valuesOfTheRegions(lines("a.xml"), "POP"));
+        } else {
+            EXPECT_FALSE(exists("b0.xml"));
+        }
     }
 }
 
-// The base layer changes between a.xml and the "b" files: a feature that the plan does not
-// know, or a region that gets no value, stops the attribute writer, whatever order the search
-// for values gives.
-TEST_F(ExportConsistencyTest, ChangedFeaturesStopTheValuesWhateverTheirOrder) {
-    output.allowUnfinished();  // the stopped writer leaves its file as far as it got
-    const std::vector<Row> planned = {{0, true}, {1, true}, {2, false}, {3, true}};
-    std::vector<Row> rows;
+// A group's field that the base layer no longer offers (its alias changed in the host, or
+// the field removed) is the "b" writer's failure, with its cause: a.xml and the groups before
+// it are written whole, the failing group's file stops before that field's line.
+TEST_F(ExportConsistencyTest, AGroupFieldThatIsGoneStopsTheAttributeWriterWithItsCause) {
+    output.allowUnfinished();  // the failing group's file stops where it failed
+    const std::vector<Row> rows = {{0, true}, {1, true}};
     fake::Layer& base = addServedBase(*map, context.vars);
-    const struct {
-        const char* what;
-        std::vector<Row> now;
-    } cases[] = {
-        {"a region replaced by a new feature", {{0, true}, {4, true}, {2, false}, {3, true}}},
-        {"a region removed", {{0, true}, {2, false}, {3, true}}},
-        {"a feature added", {{0, true}, {1, true}, {2, false}, {3, true}, {4, true}}},
-        {"a region given twice", {{0, true}, {1, true}, {2, false}, {3, true}, {0, true}}},
-    };
-    for (const auto& c : cases) {
-        for (const bool reversed : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (reversed ? ", values last to first" : ""));
-            clearFolder();
-            rows = planned;
-            startExport(context, base, rows);
-            WriteBaseLayerXml(context);
-            rows = c.now;
-            serve(base, rows);
-            std::vector<std::int32_t> order;
-            for (std::int32_t i = 0; i < static_cast<std::int32_t>(rows.size()); ++i) {
-                order.insert(reversed ? order.begin() : order.end(), i);
-            }
-            base.valuesOrder(order);
-            WriteAttributeGroupsXml(context);
-            context.vars.Export.reset();
+    serve(base, rows);
+    context.vars.BaseLayer.AttributeGroups = {{"G", {"AREA"}}, {"H", {"POP", "GONE", "AREA"}}};
 
-            EXPECT_EQ(log(),
-                      (Lines{Completed[0], "Error converting base polygon R2 in a.xml. Skipping...",
-                             Completed[1], "Writing base thematic layer attributes ...",
-                             WriterErrors[1], "The base layer changed during the export."}));
-            EXPECT_EQ(lines("b0.xml"), (Lines{Declaration, "<vs>"}));  // no field line
-        }
-    }
+    RunConversion(chosen(context));
+
+    EXPECT_EQ(log(),
+              (Lines{Completed[0], Completed[1], "Writing base thematic layer attributes ...",
+                     WriterErrors[1], R"(Field "GONE" of layer "Base" is no longer offered)"}));
+    EXPECT_EQ(lines("a.xml").size(), 2u + 2u + 1u);
+    EXPECT_EQ(
+        lines("b0.xml"),
+        (Lines{Declaration, "<vs>", "<v><name>AREA</name><values>1.5,2.5</values></v>", "</vs>"}));
+    EXPECT_EQ(lines("b1.xml"),
+              (Lines{Declaration, "<vs>", "<v><name>POP</name><values>100,99</values></v>"}));
 }
 
 // layers.xml failing early (no file, no frame) and late (frame set, file numbers not all
@@ -593,9 +616,14 @@ TEST_F(ExportConsistencyTest, LinksInPlaceOfOutputFilesAreRefusedButNotLinkedFol
     clearFolder();
     ASSERT_EQ(::symlink((elsewhere.path() + "/a.xml").c_str(), path("a.xml").c_str()), 0);
     RunConversion(chosen(context));
-    expected = Completed;
-    expected[1] = "Error writing base thematic layer XML file!";
-    expected.insert(expected.begin() + 2, "Not a regular file: " + path("a.xml"));
+    // Without a.xml, the "b" writer writes no file that pairs with nothing.
+    expected = {Completed[0],
+                WriterErrors[0],
+                "Not a regular file: " + path("a.xml"),
+                "Writing base thematic layer attributes ...",
+                WriterErrors[1],
+                RegionsNotWritten};
+    expected.insert(expected.end(), Completed.begin() + 3, Completed.end());
     EXPECT_EQ(log(), expected);
     EXPECT_FALSE(std::filesystem::exists(elsewhere.path() + "/a.xml"));
 

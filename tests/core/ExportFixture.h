@@ -44,7 +44,7 @@ protected:
     std::vector<std::string> lines(const std::string& name) const {
         EXPECT_TRUE(exists(name)) << name << " was not written";
         const std::string text = test::fileBytes(path(name));
-        EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << name << ": last line without CR LF";
+        EXPECT_TRUE(test::linesEndInCrLf(text)) << name << ": a line without CR LF";
         return test::crlfLines(text);
     }
 

@@ -92,7 +92,10 @@ TEST_F(PointLayerWriterTest, AdditionalFieldNoLongerOfferedTakesTheErrorPath) {
     context.vars.PointLayers.Groups = {{"Foreground", {points("Towns", {"POP", "GONE"})}}};
     WritePointLayersXml(chosen(context));
     EXPECT_EQ(lines("fp0.xml"), (Lines{Declaration, "<ps>", "<titles>POP|GONE</titles>"}));
-    EXPECT_EQ(log().back(), "Error writing point layer XML files!");
+    EXPECT_EQ(log(), (Lines{"Writing point layers ...",
+                            "Error converting point Ghost in fp0.xml. Skipping...",
+                            "Error writing point layer XML files!",
+                            R"(Field "GONE" of layer "Towns" is no longer offered)"}));
 }
 
 }  // namespace

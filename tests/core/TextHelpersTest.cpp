@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/NumberText.h"
 #include "core/XmlText.h"
@@ -210,6 +211,109 @@ TEST(RegionalText, EraYearsOfALocaleWithErasAreKept) {
         GTEST_SKIP() << "no Thai locale is installed";
     }
     EXPECT_EQ(RegionalText(host::DateTime{1999, 12, 31, 0, 0, 0, true, false}), "31/12/2542");
+}
+
+// The weekday comes from the date itself: strftime reads it from std::tm, never from the
+// date (Arabic of Saudi Arabia: "%A %e %B %Y").
+TEST(RegionalText, WeekdayOfADateIsItsOwn) {
+    const TimeLocale arabic("ar_SA");
+    if (!arabic.installed()) {
+        GTEST_SKIP() << "no Arabic (Saudi Arabia) locale is installed";
+    }
+    // The locale spells Friday with a tatweel (U+0640).
+    EXPECT_EQ(RegionalText(host::DateTime{1999, 12, 31, 0, 0, 0, true, false}),
+              "الجمعـة 31 ديسمبر 1999");
+    EXPECT_EQ(RegionalText(host::DateTime{2024, 2, 29, 0, 0, 0, true, false}),
+              "الخميس 29 فبراير 2024");
+    EXPECT_EQ(RegionalText(host::DateTime{10000, 1, 1, 0, 0, 0, true, false}),
+              "السبت  1 يناير 10000");
+}
+
+// Weekdays (0 for Sunday) and days of the year (0 for 1 January) as QDate gives them, which
+// has no year 0: -1 is the year before 1, a leap year.
+TEST(CalendarDay, WeekdayAndDayOfTheYear) {
+    const struct {
+        int year, month, day;
+        int weekday, yearDay;
+    } cases[] = {
+        {1970, 1, 1, 4, 0},        {1999, 12, 31, 5, 364},    {2000, 2, 29, 2, 59},
+        {2000, 12, 31, 0, 365},    {1900, 3, 1, 4, 59},  // no leap day in 1900
+        {1, 1, 1, 1, 0},           {-1, 12, 31, 0, 365},      {0, 12, 31, 0, 365},  // taken as -1
+        {-1, 1, 1, 6, 0},          {10000, 1, 1, 6, 0},       {-10000, 3, 1, 4, 59},
+        {1000000, 6, 15, 4, 166},  {-1000000, 6, 15, 5, 165}, {2147483647, 12, 31, 2, 364},
+        {-2147483647, 1, 1, 5, 0},
+    };
+    for (const auto& c : cases) {
+        const CalendarDay day = calendarDay(c.year, c.month, c.day);
+        EXPECT_EQ(day.weekday, c.weekday) << c.year << '-' << c.month << '-' << c.day;
+        EXPECT_EQ(day.yearDay, c.yearDay) << c.year << '-' << c.month << '-' << c.day;
+    }
+}
+
+// A text in a numeric field is a number when it reads as one as a whole in the C locale,
+// blanks around it aside, whatever LC_NUMERIC says; any other text is an empty place.
+TEST(NumberText, TextThatReadsAsADecimalNumberIsThatNumber) {
+    const struct {
+        std::string text;
+        const char* number;
+    } cases[] = {
+        {"12", "12"},
+        {" 12 ", "12"},
+        {"\t12\r\n", "12"},
+        {"1e5", "100000"},
+        {"-0", "0"},
+        {"19.5", "19.5"},
+        {"-19.5", "-19.5"},
+        {"0.00001", "1E-05"},
+        {"12345678901234567", "1.23456789012346E+16"},
+        {"1e-310", "9.99999999999997E-311"},  // subnormal: held, with fewer digits
+        // As strtod reads them in the C locale.
+        {"+5", "5"},
+        {".5", "0.5"},
+        {"5.", "5"},
+        {"0012", "12"},
+        // No number, or none that a double holds.
+        {"0x10", ""},
+        {"1,5", ""},
+        {"inf", ""},
+        {"-infinity", ""},
+        {"nan", ""},
+        {"abc", ""},
+        {"x<y", ""},
+        {"\u0661\u0662", ""},  // Arabic-Indic digits
+        {"", ""},
+        {"   ", ""},
+        {"1e999", ""},
+        {"-1e999", ""},
+        {"1e-400", ""},  // underflows to zero: not the number the text names
+        {"+", ""},
+        {"+-5", ""},
+        {"++5", ""},
+        {"- 5", ""},
+        {"1 2", ""},
+        {"12abc", ""},
+        {"1e", ""},
+        {"\u00A012", ""},  // a no-break space is no C blank
+        {std::string("12\0", 3), ""},
+    };
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    std::vector<const char*> locales = {"C"};
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            locales.push_back(name);  // "1,5" would be a number there, "19.5" none
+            break;
+        }
+    }
+    for (const char* locale : locales) {
+        std::setlocale(LC_NUMERIC, locale);
+        for (const auto& c : cases) {
+            std::string out;
+            appendNumberText(out, c.text);
+            EXPECT_EQ(out, c.number) << '"' << c.text << "\" under " << locale;
+        }
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(RoundHalfEven, TwoDecimals) {

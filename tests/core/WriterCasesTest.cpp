@@ -100,7 +100,8 @@ TEST_F(WriterCasesTest, AFailingLaterAttributeGroupKeepsTheEarlierFilesWhole) {
     EXPECT_EQ(lines("b1.xml"), (Lines{Declaration, "<vs>", popLine}));  // cut off, never closed
     EXPECT_FALSE(exists("b2.xml"));
     EXPECT_EQ(log(), (Lines{"Writing base thematic layer attributes ...",
-                            "Error writing base thematic layer attribute XML files!"}));
+                            "Error writing base thematic layer attribute XML files!",
+                            R"(Field "GONE" of layer "Regions" is no longer offered)"}));
     EXPECT_TRUE(bar().visible());
     EXPECT_EQ(bar().maximum(), 4);  // the failing group's range: two fields + 2
 }

@@ -215,6 +215,15 @@ TEST_F(WriterFrameTest, TheCauseSaysWhatBecameOfTheChosenLayer) {
         {"moved into a group", [](fake::Map& m) { m.moveIntoGroup(1, m.addGroup("Admin")); },
          "Layer \"L\" is inside a layer group; only layers at the top of the layers panel can be "
          "exported"},
+        {"moved into a group inside a group",
+         [](fake::Map& m) {
+             fake::Layer& outer = m.addGroup("Admin");
+             fake::Layer& inner = m.addGroup("North");
+             m.moveIntoGroup(3, outer);
+             m.moveIntoGroup(1, inner);
+         },
+         "Layer \"L\" is inside a layer group; only layers at the top of the layers panel can be "
+         "exported"},
         {"removed, and another layer of its name added",
          [](fake::Map& m) {
              m.removeLayer(1);
@@ -243,6 +252,22 @@ TEST_F(WriterFrameTest, TheCauseSaysWhatBecameOfTheChosenLayer) {
             expected.push_back(c.cause);
             EXPECT_EQ(log(), expected);
         }
+    }
+}
+
+// A search that the data source refuses: every writer shows the host's cause, which names the
+// layer, below its error line.
+TEST_F(WriterFrameTest, ASearchTheHostRefusesGivesItsCauseBelowTheErrorLine) {
+    output.allowUnfinished();  // error paths leave their file as far as it got
+    map->addLayer("L").field("NAME").feature(fake::polygon({Square}), {std::string("x")});
+    map->failures().refuseSearch("L");
+    for (const WriterCase& c : Writers) {
+        SCOPED_TRACE(c.name);
+        resetLog();
+        c.write(chosen(context));
+        Lines expected = startThen(c, c.errorLine);
+        expected.emplace_back("Cannot read the features of layer \"L\"");
+        EXPECT_EQ(log(), expected);
     }
 }
 

@@ -189,11 +189,16 @@ protected:
         next(4);
         next(5);
     }
-    // Drags the layer into a new top-level group, as a user does in the layers panel.
-    void moveIntoGroup(QgsMapLayer* layer) {
+    // Drags the layer into a new top-level group, or with `inner` into a new group inside
+    // that one, as a user does in the layers panel.
+    void moveIntoGroup(QgsMapLayer* layer, const char* inner = nullptr) {
         QgsLayerTree* root = project().layerTreeRoot();
         QgsLayerTreeLayer* node = root->findLayer(layer->id());
-        root->addGroup(QStringLiteral("Admin"))->addChildNode(node->clone());
+        QgsLayerTreeGroup* group = root->addGroup(QStringLiteral("Admin"));
+        if (inner != nullptr) {
+            group = group->addGroup(QString::fromUtf8(inner));
+        }
+        group->addChildNode(node->clone());
         root->removeChildNode(node);
     }
     QgsVectorLayer* districts = nullptr;
@@ -270,6 +275,22 @@ TEST_F(ChosenThenChangedInQgis, ABaseLayerMovedIntoAGroupIsSaidToBeInsideIt) {
         "can be exported";
     EXPECT_THAT(writerLines(), ElementsAre(LayersXmlStart, LayersXmlError, inGroup, BaseError,
                                            inGroup, AttributesError, inGroup, AreaError));
+}
+
+// A group inside a group hides its layers as well: the area layer's writer names the cause.
+TEST_F(ChosenThenChangedInQgis, AnAreaLayerInAGroupInsideAGroupIsSaidToBeInsideIt) {
+    allowUnfinishedXml();  // fr0.xml stops after its first element
+    toPage6();
+    moveIntoGroup(parks, "Green");
+    ASSERT_EQ(project().layerTreeRoot()->findLayer(parks->id())->parent()->parent()->parent(),
+              project().layerTreeRoot());
+    finish();
+
+    EXPECT_THAT(
+        writerLines(),
+        ElementsAre(LayersXmlCompleted, BaseCompleted, AttributesCompleted, AreaStart, AreaError,
+                    "Layer \"Parks\" is inside a layer group; only layers at the top of "
+                    "the layers panel can be exported"));
 }
 
 // The same data added again is a layer of its own: the export writes every other file and

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <cmath>
-#include <sstream>
 
 #include "core/ConverterContext.h"
 #include "core/ConvertionLogForm.h"
@@ -73,15 +72,9 @@ protected:
     std::string file(const std::string& name) { return test::fileBytes(path(out + "/" + name)); }
     // The lines of a written file, without their CR LF.
     Lines lines(const std::string& name) {
-        Lines result;
-        std::istringstream in(file(name));
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            result.push_back(line);
-        }
-        return result;
+        const std::string text = file(name);
+        EXPECT_TRUE(test::linesEndInCrLf(text)) << name << ": a line without CR LF";
+        return test::crlfLines(text);
     }
     // The kind and zone of layers.xml's projection line.
     std::string projLine() {

@@ -9,7 +9,12 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "core/ConverterContext.h"
+#include "core/ConvertionLogForm.h"
+#include "core/Export.h"
 #include "qgis/host/QgisRuntime.h"
+#include "tests/support/ChosenLayers.h"
+#include "tests/support/TestDesktop.h"
 
 namespace qv::testing {
 
@@ -32,6 +37,33 @@ void QgisProjectTest::SetUp() {
 
 void QgisProjectTest::TearDown() {
     test::ExpectWellFormedXmlFiles(dir_.path().toStdString(), unfinishedXml_);
+}
+
+std::vector<std::string> QgisProjectTest::exportBaseLayer(
+    const std::string& layerName, std::vector<AttributeGroup> groups, const std::string& folder,
+    const std::function<void(ArcGISVariables&)>& more) {
+    ConverterContext context(test::makeTestDesktop());
+    ArcGISVariables& v = context.vars;
+    v.FocusMap = map();
+    v.BaseLayer.LayerName = layerName;
+    v.BaseLayer.NameField = "NAME";
+    v.BaseLayer.Opacity = "1";
+    v.BaseLayer.FillColor = v.BaseLayer.BorderColor = Rgb::fromComponents(0, 0, 0);
+    v.BaseLayer.AttributeGroups = std::move(groups);
+    v.ProjectOptions.ProjectFolder = folder;
+    v.ProjectOptions.MapExtentLayer = layerName;
+    v.ProjectOptions.IntervalCount = "5";
+    if (more) {
+        more(v);
+    }
+    RunConversion(chosen(context));
+    return context.form<ConvertionLogForm>().ListBox().items();
+}
+
+std::string squareWkt(int x) {
+    const std::string x0 = std::to_string(10 * x);
+    const std::string x1 = std::to_string(10 * x + 5);
+    return "POLYGON((" + x0 + " 0, " + x1 + " 0, " + x1 + " 5, " + x0 + " 5, " + x0 + " 0))";
 }
 
 std::string QgisProjectTest::path(const std::string& fileName) const {

@@ -11,10 +11,12 @@
 
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/ArcGISVariables.h"
 #include "platform/host/Host.h"
 #include "qgis/host/QgisHost.h"
 #include "tests/support/XmlCheck.h"
@@ -54,6 +56,13 @@ protected:
                             const std::string& shownName = "");
     std::string path(const std::string& fileName) const;
 
+    // A whole export in a fresh converter context: `layerName` the base layer, labelled by
+    // NAME, with `groups`, its extent the map's, into `folder` (ending in "/"); `more` fills
+    // the other records it needs first. The progress log.
+    std::vector<std::string> exportBaseLayer(
+        const std::string& layerName, std::vector<AttributeGroup> groups, const std::string& folder,
+        const std::function<void(ArcGISVariables&)>& more = {});
+
     std::shared_ptr<host::Map> map();
     std::shared_ptr<host::Layer> layer(const std::string& name);
     std::vector<std::shared_ptr<host::Feature>> features(const std::string& name);
@@ -66,5 +75,8 @@ protected:
 };
 
 std::string nameOf(const host::Value& value);
+
+// A square of side 5 at (10 x, 0), as WKT.
+std::string squareWkt(int x);
 
 }  // namespace qv::testing

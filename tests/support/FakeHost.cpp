@@ -14,6 +14,10 @@ void Failures::failOn(std::string call, std::string layerName, int after) {
     rules_.push_back({std::move(call), std::move(layerName), after});
 }
 
+void Failures::refuseSearch(std::string layerName, int after) {
+    rules_.push_back({"FeatureClass.search", std::move(layerName), after, true});
+}
+
 void Failures::check(const std::string& call, const std::string& layerName) {
     for (Rule& rule : rules_) {
         if (rule.call != call || (!rule.layer.empty() && rule.layer != layerName)) {
@@ -22,6 +26,9 @@ void Failures::check(const std::string& call, const std::string& layerName) {
         if (rule.remaining > 0) {
             --rule.remaining;
             continue;
+        }
+        if (rule.refusedSearch) {
+            throw host::SearchError("Cannot read the features of layer \"" + layerName + "\"");
         }
         throw HostError("injected failure: " + call +
                         (layerName.empty() ? std::string() : " on " + layerName));
@@ -265,7 +272,8 @@ struct Layer::Data {
     std::shared_ptr<host::SpatialReference> ref;
     std::function<SymbolPtr(const host::Feature&)> pickSymbol;
     std::vector<FeatureData> features;
-    std::shared_ptr<const std::vector<std::int32_t>> valuesOrder;  // nullptr: the layer's
+    std::vector<std::shared_ptr<const std::vector<std::int32_t>>> searchOrders;  // empty: own
+    mutable std::size_t searches = 0;
     std::int32_t generatedCount = -1;
     std::function<FeatureData(std::int32_t)> generate;
     std::vector<std::shared_ptr<Layer>> members;  // of a group
@@ -278,7 +286,8 @@ struct Layer::Data {
 namespace {
 
 // What a search reads: everything, or (a search for values) only the values at some
-// positions, without shapes; and in which order (nullptr: the layer's).
+// positions, without shapes; and in which order (nullptr: the layer's, with the features' own
+// ids; else the ids are numbered in the search's order).
 struct SearchScope {
     bool valuesOnly = false;
     std::vector<int> positions;
@@ -291,18 +300,16 @@ struct SearchScope {
 
 class Feature : public host::Feature {
 public:
-    Feature(std::shared_ptr<Layer::Data> layer, std::int32_t position, FeatureData data,
+    Feature(std::shared_ptr<Layer::Data> layer, std::int64_t id, FeatureData data,
             std::shared_ptr<const SearchScope> scope)
         : layer_(std::move(layer)),
-          id_(data.id.value_or(position)),
+          id_(id),
           values_(std::move(data.values)),
           scope_(std::move(scope)) {
         if (data.shape && !scope_->valuesOnly) {
             shape_ = std::make_shared<const GeometryData>(std::move(*data.shape));
         }
     }
-
-    std::int64_t id() const override { return id_; }
 
     std::shared_ptr<host::Geometry> shape() const override {
         layer_->failures->check("Feature.shape", layer_->name);
@@ -349,9 +356,11 @@ public:
         if (index_ >= (order ? static_cast<std::int32_t>(order->size()) : layer_->count())) {
             return nullptr;
         }
-        const std::int32_t i = order ? (*order)[index_++] : index_++;
+        const std::int32_t n = index_++;
+        const std::int32_t i = order ? (*order)[n] : n;
         FeatureData data = layer_->generate ? layer_->generate(i) : layer_->features[i];
-        return std::make_shared<Feature>(layer_, i, std::move(data), scope_);
+        const std::int64_t id = order ? n : data.id.value_or(i);
+        return std::make_shared<Feature>(layer_, id, std::move(data), scope_);
     }
 
 private:
@@ -381,7 +390,8 @@ public:
     }
     std::unique_ptr<host::FeatureCursor> search() const override {
         layer_->failures->check("FeatureClass.search", layer_->name);
-        return std::make_unique<FeatureCursor>(layer_, std::make_shared<const SearchScope>());
+        return std::make_unique<FeatureCursor>(
+            layer_, std::make_shared<const SearchScope>(SearchScope{false, {}, nextOrder()}));
     }
     // The same search as far as failures go; its features hold only what was asked for.
     std::unique_ptr<host::FeatureCursor> searchValues(
@@ -389,10 +399,16 @@ public:
         layer_->failures->check("FeatureClass.search", layer_->name);
         return std::make_unique<FeatureCursor>(
             layer_, std::make_shared<const SearchScope>(SearchScope{
-                        true, {fieldIndexes.begin(), fieldIndexes.end()}, layer_->valuesOrder}));
+                        true, {fieldIndexes.begin(), fieldIndexes.end()}, nextOrder()}));
     }
 
 private:
+    // The order of the layer's next search; nullptr: the layer's own.
+    std::shared_ptr<const std::vector<std::int32_t>> nextOrder() const {
+        const auto& orders = layer_->searchOrders;
+        return orders.empty() ? nullptr : orders[layer_->searches++ % orders.size()];
+    }
+
     std::shared_ptr<Layer::Data> layer_;
 };
 
@@ -550,8 +566,13 @@ Layer& Layer::feature(std::optional<GeometryData> shape, std::vector<Value> valu
     data_->features.push_back({std::move(shape), std::move(values)});
     return *this;
 }
-Layer& Layer::valuesOrder(std::vector<std::int32_t> positions) {
-    data_->valuesOrder = std::make_shared<const std::vector<std::int32_t>>(std::move(positions));
+Layer& Layer::rowNumberedSearches(std::vector<std::vector<std::int32_t>> orders) {
+    data_->searchOrders.clear();
+    for (std::vector<std::int32_t>& order : orders) {
+        data_->searchOrders.push_back(
+            std::make_shared<const std::vector<std::int32_t>>(std::move(order)));
+    }
+    data_->searches = 0;
     return *this;
 }
 Layer& Layer::generated(std::int32_t count, std::function<FeatureData(std::int32_t)> make) {
@@ -636,13 +657,23 @@ std::shared_ptr<host::Layer> Map::layer(int index) const {
     return layers_[index];
 }
 
+namespace {
+// Whether the layer of that id is among the members of `layer`, at any depth of groups.
+bool groupHolds(const Layer& layer, const std::string& layerId) {
+    for (const auto& member : layer.data()->members) {
+        if (member->data()->id == layerId || groupHolds(*member, layerId)) {
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
 bool Map::holdsInGroup(const std::string& layerId) const {
     failures_->check("Map.holdsInGroup");
     for (const auto& layer : layers_) {
-        for (const auto& member : layer->data()->members) {
-            if (member->data()->id == layerId) {
-                return true;
-            }
+        if (groupHolds(*layer, layerId)) {
+            return true;
         }
     }
     return false;

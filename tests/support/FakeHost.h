@@ -44,8 +44,11 @@ using host::Value;
 class Failures {
 public:
     void failOn(std::string call, std::string layerName = {}, int after = 0);
+    // A search ("FeatureClass.search", either kind) that the data source refuses: it throws
+    // host::SearchError naming the layer, as the QGIS host does.
+    void refuseSearch(std::string layerName = {}, int after = 0);
     void clear() { rules_.clear(); }
-    // Throws host::HostError when a rule matches.
+    // Throws host::HostError (or SearchError for a refused search) when a rule matches.
     void check(const std::string& call, const std::string& layerName = {});
 
 private:
@@ -53,6 +56,7 @@ private:
         std::string call;
         std::string layer;
         int remaining;
+        bool refusedSearch = false;
     };
     std::vector<Rule> rules_;
 };
@@ -123,7 +127,7 @@ private:
 };
 
 // One feature: its shape (nullopt: missing), its attribute values (positions 2 on) and its
-// id, the same in every search (nullopt: its position in the layer).
+// object id (nullopt: its position in the layer).
 struct FeatureData {
     std::optional<GeometryData> shape;
     std::vector<Value> values;
@@ -184,10 +188,11 @@ public:
     Layer& line(Rgb color, double width);
     Layer& marker(Rgb color, std::optional<Rgb> outline = std::nullopt, double size = 0);
     Layer& feature(std::optional<GeometryData> shape, std::vector<Value> values = {});
-    // A search for values (searchValues) gives the features at these positions, in this
-    // order, as a database answers a narrower query from an attribute index; a full search
-    // keeps the layer's order.
-    Layer& valuesOrder(std::vector<std::int32_t> positions);
+    // Search n of the layer (full or for values, counted from 0) gives the features at the
+    // positions of orders[n % orders.size()], in that order, with object ids numbered from 0
+    // in each search: as a view keyed by row_number() gives them, whose plan changes with what
+    // a search reads.
+    Layer& rowNumberedSearches(std::vector<std::vector<std::int32_t>> orders);
     // Features made on demand (never held): count features, feature i from make(i).
     Layer& generated(std::int32_t count, std::function<FeatureData(std::int32_t)> make);
     // What the user can do in the host while the wizard is open: the layer keeps its id.
@@ -220,8 +225,8 @@ public:
     Layer& addGroup(std::string name);
     // Takes the top-level layer at the index out of the map.
     void removeLayer(int index);
-    // Moves the top-level layer at the index into `group` (a top-level group of this map),
-    // as a user drags it there in the host: it keeps its id.
+    // Moves the top-level layer at the index into `group` (a group of this map, at the top or
+    // inside another group), as a user drags it there in the host: it keeps its id.
     void moveIntoGroup(int index, Layer& group);
     void setSpatialReference(std::shared_ptr<host::SpatialReference> ref) { ref_ = ref; }
     Failures& failures() { return *failures_; }

@@ -30,4 +30,17 @@ inline std::vector<std::string> crlfLines(std::string_view text) {
     return lines;
 }
 
+// Whether every line of a text ends in CR LF, as every line of an output file must: no LF
+// without its CR, no CR without its LF, no last piece without the pair.
+inline bool linesEndInCrLf(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool pairCr = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        const bool pairLf = text[i] == '\n' && i > 0 && text[i - 1] == '\r';
+        if ((text[i] == '\r' && !pairCr) || (text[i] == '\n' && !pairLf)) {
+            return false;
+        }
+    }
+    return text.empty() || text.ends_with("\r\n");
+}
+
 }  // namespace qv::test
