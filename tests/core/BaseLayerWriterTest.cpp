@@ -1,9 +1,9 @@
-#include <clocale>
 #include <limits>
 
 #include "core/Export.h"
 #include "core/NumberText.h"
 #include "tests/core/ExportFixture.h"
+#include "tests/support/ScopedLocale.h"
 
 namespace qv::testing {
 namespace {
@@ -99,16 +99,13 @@ TEST_F(BaseLayerWriterTest, WithoutUrlFieldEveryRegionHasAnEmptyUrlElement) {
 }
 
 TEST_F(BaseLayerWriterTest, AttributeValuesKeepTheDecimalPointUnderACommaLocale) {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    bool comma = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-        comma = comma || std::setlocale(LC_NUMERIC, name) != nullptr;
+    {
+        const auto comma = test::decimalCommaNumbers();
+        if (!comma.installed()) {
+            GTEST_SKIP() << "no locale with a decimal comma is installed";
+        }
+        WriteAttributeGroupsXml(chosen(context));
     }
-    if (!comma) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
-    WriteAttributeGroupsXml(chosen(context));
-    std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(lines("b0.xml")[3], "<v><name>AREA</name><values>12.5,0.5,,1E-05,2</values></v>");
 }
 

@@ -4,32 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "core/NumberText.h"
 #include "core/XmlText.h"
+#include "tests/support/ScopedLocale.h"
 
 namespace qv {
 namespace {
-
-// LC_TIME in a UTF-8 locale of the language for the life of the object, then as it was.
-class TimeLocale {
-public:
-    explicit TimeLocale(const std::string& language) {
-        const char* previous = std::setlocale(LC_TIME, nullptr);
-        saved_ = previous != nullptr ? previous : "C";
-        installed_ = std::setlocale(LC_TIME, (language + ".UTF-8").c_str()) != nullptr ||
-                     std::setlocale(LC_TIME, (language + ".utf8").c_str()) != nullptr;
-    }
-    ~TimeLocale() { std::setlocale(LC_TIME, saved_.c_str()); }
-    TimeLocale(const TimeLocale&) = delete;
-    TimeLocale& operator=(const TimeLocale&) = delete;
-    bool installed() const { return installed_; }
-
-private:
-    std::string saved_;
-    bool installed_ = false;
-};
 
 struct DoubleCase {
     double value;
@@ -132,25 +113,16 @@ TEST(RegionalText, DecimalSeparatorIsTheGivenOne) {
 }
 
 TEST(RegionalText, FollowsTheUserLocale) {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            comma = name;
-            break;
-        }
-    }
-    if (comma == nullptr) {
+    const auto comma = test::decimalCommaNumbers();
+    if (!comma.installed()) {
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     }
     EXPECT_EQ(RegionalDecimalPoint(), ",");
     EXPECT_EQ(RegionalText(12.5), "12,5");
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(RegionalText, DatesInTheUserLocalesOrderWithFourDigitYears) {
-    const TimeLocale german("de_DE");
+    const auto german = test::timeLocale("de_DE");
     if (!german.installed()) {
         GTEST_SKIP() << "no German locale is installed";
     }
@@ -194,7 +166,7 @@ TEST(RegionalText, DateFormatsOfEveryLocaleGetAFourDigitYear) {
 // A locale whose dates are written in alternative digits (Persian: %Oy/%Om/%Od, times
 // %OH:%OM:%OS) writes the year in four of them.
 TEST(RegionalText, AlternativeDigitsGiveAFourDigitYearToo) {
-    const TimeLocale persian("fa_IR");
+    const auto persian = test::timeLocale("fa_IR");
     if (!persian.installed()) {
         GTEST_SKIP() << "no Persian locale is installed";
     }
@@ -206,7 +178,7 @@ TEST(RegionalText, AlternativeDigitsGiveAFourDigitYearToo) {
 
 // A locale with eras of its own keeps its calendar's year, which has four digits already.
 TEST(RegionalText, EraYearsOfALocaleWithErasAreKept) {
-    const TimeLocale thai("th_TH");
+    const auto thai = test::timeLocale("th_TH");
     if (!thai.installed()) {
         GTEST_SKIP() << "no Thai locale is installed";
     }
@@ -216,7 +188,7 @@ TEST(RegionalText, EraYearsOfALocaleWithErasAreKept) {
 // The weekday comes from the date itself: strftime reads it from std::tm, never from the
 // date (Arabic of Saudi Arabia: "%A %e %B %Y").
 TEST(RegionalText, WeekdayOfADateIsItsOwn) {
-    const TimeLocale arabic("ar_SA");
+    const auto arabic = test::timeLocale("ar_SA");
     if (!arabic.installed()) {
         GTEST_SKIP() << "no Arabic (Saudi Arabia) locale is installed";
     }
@@ -296,24 +268,21 @@ TEST(NumberText, TextThatReadsAsADecimalNumberIsThatNumber) {
         {"\u00A012", ""},  // a no-break space is no C blank
         {std::string("12\0", 3), ""},
     };
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    std::vector<const char*> locales = {"C"};
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            locales.push_back(name);  // "1,5" would be a number there, "19.5" none
-            break;
-        }
-    }
-    for (const char* locale : locales) {
-        std::setlocale(LC_NUMERIC, locale);
+    const auto expectCases = [&](const std::string& locale) {
         for (const auto& c : cases) {
             std::string out;
             appendNumberText(out, c.text);
             EXPECT_EQ(out, c.number) << '"' << c.text << "\" under " << locale;
         }
+    };
+    {
+        const test::ScopedLocale plain(LC_NUMERIC, {"C"});
+        expectCases("C");
     }
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    // "1,5" would be a number there, "19.5" none.
+    if (const auto comma = test::decimalCommaNumbers(); comma.installed()) {
+        expectCases(comma.name());
+    }
 }
 
 TEST(RoundHalfEven, TwoDecimals) {
