@@ -43,9 +43,7 @@ protected:
     // The lines of a written file; every line must end in CR LF.
     std::vector<std::string> lines(const std::string& name) const {
         EXPECT_TRUE(exists(name)) << name << " was not written";
-        const std::string text = test::fileBytes(path(name));
-        EXPECT_TRUE(test::linesEndInCrLf(text)) << name << ": a line without CR LF";
-        return test::crlfLines(text);
+        return test::outputFileLines(path(name));
     }
 
     ConvertionLogForm& logForm() { return context.form<ConvertionLogForm>(); }

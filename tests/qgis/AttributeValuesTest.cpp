@@ -40,22 +40,10 @@ protected:
     }
 
     // The lines of an output file, without their CR LF.
-    Lines lines(const std::string& name) {
-        const std::string text = test::fileBytes(path("out/" + name));
-        EXPECT_TRUE(test::linesEndInCrLf(text)) << name << ": a line without CR LF";
-        return test::crlfLines(text);
-    }
+    Lines lines(const std::string& name) { return test::outputFileLines(path("out/" + name)); }
 
     // The region names of a.xml, in order.
-    Lines regionNames() {
-        Lines names;
-        for (const std::string& line : lines("a.xml")) {
-            if (line.starts_with("<r><name>")) {
-                names.push_back(line.substr(9, line.find("</name>") - 9));
-            }
-        }
-        return names;
-    }
+    Lines regionNames() { return regionNamesOf(lines("a.xml")); }
 
     // The values of the host's search for the value at one position alone, in its order.
     std::vector<host::Value> searched(const std::string& layerName, int position) {

@@ -30,11 +30,8 @@ protected:
             "Polygon", {"CODE:string", "ID:integer", "NAME:string", "POP:integer"}, {}};
         const char* codes[] = {"DE", "FR", "IT"};
         for (int i = 0; i < 3; ++i) {
-            const std::string x0 = std::to_string(10 * i);
-            const std::string x1 = std::to_string(10 * i + 5);
             countries.rows.push_back(
-                {"POLYGON((" + x0 + " 0, " + x1 + " 0, " + x1 + " 5, " + x0 + " 5, " + x0 + " 0))",
-                 {codes[i], 7 + i, QString("Country %1").arg(i), 100 * (i + 1)}});
+                {squareWkt(i), {codes[i], 7 + i, QString("Country %1").arg(i), 100 * (i + 1)}});
         }
         source = writeVector("Countries", countries, "GPKG");
         std::filesystem::create_directory(path("out"));
@@ -114,13 +111,8 @@ TEST_F(KeyColumn, ATextKeyIsOfferedOnPageOneAndLabelsTheRegions) {
     for (const std::string& line : context.form<ConvertionLogForm>().ListBox().items()) {
         EXPECT_EQ(line.find("Error"), std::string::npos) << line;
     }
-    std::vector<std::string> names;
-    for (const std::string& line : test::crlfLines(test::fileBytes(path("out/a.xml")))) {
-        if (line.starts_with("<r><name>")) {
-            names.push_back(line.substr(9, line.find("</name>") - 9));
-        }
-    }
-    EXPECT_THAT(names, ElementsAre("DE", "FR", "IT"));
+    EXPECT_THAT(regionNamesOf(test::outputFileLines(path("out/a.xml"))),
+                ElementsAre("DE", "FR", "IT"));
     EXPECT_NE(test::fileBytes(path("out/b0.xml")).find("<name>POP</name><values>100,200,300<"),
               std::string::npos);
 }

@@ -106,9 +106,7 @@ protected:
 
     // The lines of an output file, without their CR LF.
     Lines lines(const std::string& name) {
-        const std::string text = test::fileBytes(output_.path() + "/" + name);
-        EXPECT_TRUE(test::linesEndInCrLf(text)) << name << ": a line without CR LF";
-        return test::crlfLines(text);
+        return test::outputFileLines(output_.path() + "/" + name);
     }
 
     std::optional<PostgisCluster> cluster_;
@@ -130,12 +128,7 @@ TEST_F(PostgisExport, TheValuesOfAViewKeyedByRowNumberStandBesideTheirRegions) {
     const Lines log = exportBase();
 
     EXPECT_EQ(log, Lines(test::CompletionLines.begin(), test::CompletionLines.begin() + 3));
-    Lines names;
-    for (const std::string& line : lines("a.xml")) {
-        if (line.starts_with("<r><name>")) {
-            names.push_back(line.substr(9, line.find("</name>") - 9));
-        }
-    }
+    const Lines names = regionNamesOf(lines("a.xml"));
     ASSERT_EQ(names.size(), static_cast<std::size_t>(RegionCount));
     EXPECT_NE(test::fileBytes(output_.path() + "/layers.xml")
                   .find("<n>" + std::to_string(names.size()) + "</n>"),

@@ -71,11 +71,7 @@ protected:
     Lines log() { return context->form<ConvertionLogForm>().ListBox().items(); }
     std::string file(const std::string& name) { return test::fileBytes(path(out + "/" + name)); }
     // The lines of a written file, without their CR LF.
-    Lines lines(const std::string& name) {
-        const std::string text = file(name);
-        EXPECT_TRUE(test::linesEndInCrLf(text)) << name << ": a line without CR LF";
-        return test::crlfLines(text);
-    }
+    Lines lines(const std::string& name) { return test::outputFileLines(path(out + "/" + name)); }
     // The kind and zone of layers.xml's projection line.
     std::string projLine() {
         const std::string text = file("layers.xml");

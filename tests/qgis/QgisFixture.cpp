@@ -66,6 +66,16 @@ std::string squareWkt(int x) {
     return "POLYGON((" + x0 + " 0, " + x1 + " 0, " + x1 + " 5, " + x0 + " 5, " + x0 + " 0))";
 }
 
+std::vector<std::string> regionNamesOf(const std::vector<std::string>& aXmlLines) {
+    std::vector<std::string> names;
+    for (const std::string& line : aXmlLines) {
+        if (line.starts_with("<r><name>")) {
+            names.push_back(line.substr(9, line.find("</name>") - 9));
+        }
+    }
+    return names;
+}
+
 std::string QgisProjectTest::path(const std::string& fileName) const {
     return dir_.filePath(QString::fromStdString(fileName)).toStdString();
 }

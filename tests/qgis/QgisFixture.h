@@ -79,4 +79,7 @@ std::string nameOf(const host::Value& value);
 // A square of side 5 at (10 x, 0), as WKT.
 std::string squareWkt(int x);
 
+// The names of a.xml's regions, in order, from the file's lines.
+std::vector<std::string> regionNamesOf(const std::vector<std::string>& aXmlLines);
+
 }  // namespace qv::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +43,14 @@ inline bool linesEndInCrLf(std::string_view text) {
         }
     }
     return text.empty() || text.ends_with("\r\n");
+}
+
+// The lines of a file that the system wrote, without their CR LF; a test failure names the
+// file when a line of it does not end in CR LF.
+inline std::vector<std::string> outputFileLines(const std::filesystem::path& path) {
+    const std::string text = fileBytes(path);
+    EXPECT_TRUE(linesEndInCrLf(text)) << path.filename().string() << ": a line without CR LF";
+    return crlfLines(text);
 }
 
 }  // namespace qv::test
