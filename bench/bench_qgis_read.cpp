@@ -42,6 +42,7 @@
 #include "platform/desktop/HeadlessDesktop.h"
 #include "qgis/host/QgisHost.h"
 #include "qgis/host/QgisRuntime.h"
+#include "tests/support/ThreadsAtExit.h"
 
 extern char** environ;
 
@@ -340,6 +341,7 @@ void report(const ChildResult& r, int polygons, int vertices, double ogr = 0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qv::testing::waitAtExitForDetachedThreads();
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         if (args.size() == 5 && args[0] == "--child") {

@@ -43,7 +43,7 @@ protected:
         context.vars.ProjectOptions.ProjectFolder = path("out-" + layerName + "/");
         QDir().mkpath(QString::fromStdString(path("out-" + layerName)));
         WriteAttributeGroupsXml(chosen(context));
-        return test::crlfLines(test::fileBytes(path("out-" + layerName + "/b0.xml")));
+        return test::outputFileLines(path("out-" + layerName + "/b0.xml"));
     }
 
     std::vector<std::string> displayNames(const std::string& layerName) {

@@ -2,7 +2,10 @@
 
 #include <clocale>
 
+#include "tests/support/ThreadsAtExit.h"
+
 int main(int argc, char** argv) {
+    qv::testing::waitAtExitForDetachedThreads();
     // The regional text follows the user's locale; tests run under the C locale unless they
     // set another one themselves.
     std::setlocale(LC_ALL, "");
