@@ -341,7 +341,7 @@ void report(const ChildResult& r, int polygons, int vertices, double ogr = 0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qv::testing::waitAtExitForDetachedThreads();
+    qv::test::waitAtExitForDetachedThreads();
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         if (args.size() == 5 && args[0] == "--child") {

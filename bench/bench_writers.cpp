@@ -149,9 +149,9 @@ void reportMemory(benchmark::State& state) {
 }
 
 // How a writer of the base layer runs: on its own (a.xml alone; the "b" writer with a search
-// per field), or inside an export (a.xml gathering the group's values; the "b" writer writing
-// what a.xml gathered, which an untimed a.xml gathers again before each run).
-enum class Run { OnItsOwn, InExport };
+// per field); inside an export (a.xml gathering the group's values); or inside an export after
+// an untimed a.xml before each run (the "b" writer writing what that a.xml gathered).
+enum class Run { OnItsOwn, InExport, InExportAfterBaseLayer };
 
 // Runs `write` over a base layer of state.range(0) polygons and reports `counter` per second,
 // `perPolygon` of them for each polygon.
@@ -159,12 +159,11 @@ void runBaseWriter(benchmark::State& state, Run how, void (*write)(ConverterCont
                    const char* counter, double perPolygon) {
     const auto polygons = static_cast<std::int32_t>(state.range(0));
     Export run(polygons, 0);
-    if (how == Run::InExport) {
+    if (how != Run::OnItsOwn) {
         run.beginExport();
     }
-    const bool needsRegions = how == Run::InExport && write == WriteAttributeGroupsXml;
     for (auto _ : state) {
-        if (needsRegions) {
+        if (how == Run::InExportAfterBaseLayer) {
             state.PauseTiming();
             WriteBaseLayerXml(run.context());
             state.ResumeTiming();
@@ -190,7 +189,8 @@ void BM_AttributeGroups(benchmark::State& state) {
     runBaseWriter(state, Run::OnItsOwn, WriteAttributeGroupsXml, "values_per_s", GroupValues);
 }
 void BM_AttributeGroupsInExport(benchmark::State& state) {
-    runBaseWriter(state, Run::InExport, WriteAttributeGroupsXml, "values_per_s", GroupValues);
+    runBaseWriter(state, Run::InExportAfterBaseLayer, WriteAttributeGroupsXml, "values_per_s",
+                  GroupValues);
 }
 
 void BM_LineLayer(benchmark::State& state) {

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <qgsvectordataprovider.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <string_view>
 
 #include "tests/qgis/QgisFixture.h"
 #include "tests/support/FileBytes.h"
@@ -62,36 +62,33 @@ protected:
         return test::fileBytes(path("out-" + name + "/" + file));
     }
 
-    // The region lines of a.xml of an export, in order, each with its region's name.
-    std::vector<std::pair<std::string, std::string>> regionLines(const std::string& name) {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const std::string& line : test::crlfLines(file(name, "a.xml"))) {
+    Lines lines(const std::string& name, const std::string& file) {
+        return test::outputFileLines(path("out-" + name + "/" + file));
+    }
+
+    // a.xml's region lines of an export by their regions' names.
+    std::map<std::string, std::string> regions(const std::string& name) {
+        const Lines aXml = lines(name, "a.xml");
+        const Lines names = regionNamesOf(aXml);
+        std::map<std::string, std::string> out;
+        std::size_t k = 0;
+        for (const std::string& line : aXml) {
             if (line.starts_with("<r><name>")) {
-                out.emplace_back(line.substr(9, line.find("</name>") - 9), line);
+                out[names.at(k++)] = line;
             }
         }
         return out;
     }
-    std::map<std::string, std::string> regions(const std::string& name) {
-        const auto lines = regionLines(name);
-        return {lines.begin(), lines.end()};
-    }
 
     // Each region's name with its value in b0.xml, value k beside region k of a.xml.
     std::map<std::string, std::string> valuesByRegion(const std::string& name) {
-        const std::string b = file(name, "b0.xml");
-        const std::size_t from = b.find("<values>") + std::string_view("<values>").size();
-        const std::string text = b.substr(from, b.find("</values>") - from) + ",";
-        std::vector<std::string> values;
-        for (std::size_t at = 0, comma; (comma = text.find(',', at)) != std::string::npos;
-             at = comma + 1) {
-            values.push_back(text.substr(at, comma - at));
-        }
-        const auto lines = regionLines(name);
-        EXPECT_EQ(values.size(), lines.size()) << b;
+        const std::string fieldLine = lines(name, "b0.xml").at(2);
+        const Lines values = groupValuesOf(fieldLine);
+        const Lines names = regionNamesOf(lines(name, "a.xml"));
+        EXPECT_EQ(values.size(), names.size()) << fieldLine;
         std::map<std::string, std::string> out;
-        for (std::size_t i = 0; i < std::min(lines.size(), values.size()); ++i) {
-            out[lines[i].first] = values[i];
+        for (std::size_t k = 0; k < std::min(names.size(), values.size()); ++k) {
+            out[names[k]] = values[k];
         }
         return out;
     }

@@ -143,22 +143,18 @@ TEST_F(PostgisExport, TheValuesOfAViewKeyedByRowNumberStandBesideTheirRegions) {
     ASSERT_EQ(b0.size(), 4u);
     const std::string head = "<v><name>POP</name><values>";
     ASSERT_TRUE(b0[2].starts_with(head)) << b0[2];
-    std::istringstream values(b0[2].substr(head.size(), b0[2].find("</values>") - head.size()));
-    std::size_t k = 0;
+    const Lines values = groupValuesOf(b0[2]);
+    EXPECT_EQ(values.size(), names.size());
     int wrong = 0;
     std::string firstWrong;
-    for (std::string value; std::getline(values, value, ','); ++k) {
-        if (k >= names.size()) {
-            continue;
-        }
+    for (std::size_t k = 0; k < std::min(values.size(), names.size()); ++k) {
         const auto pop = popOf.find(names[k]);
         const std::string expected = pop == popOf.end() ? "(no such region)" : pop->second;
-        if (value != expected && wrong++ == 0) {
-            firstWrong = "value " + std::to_string(k) + " is " + value + " beside " + names[k] +
+        if (values[k] != expected && wrong++ == 0) {
+            firstWrong = "value " + std::to_string(k) + " is " + values[k] + " beside " + names[k] +
                          ", whose POP is " + expected;
         }
     }
-    EXPECT_EQ(k, names.size());
     EXPECT_EQ(wrong, 0) << "the first: " << firstWrong;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTextStream>
+#include <string_view>
 
 #include "core/ConverterContext.h"
 #include "core/ConvertionLogForm.h"
@@ -74,6 +75,27 @@ std::vector<std::string> regionNamesOf(const std::vector<std::string>& aXmlLines
         }
     }
     return names;
+}
+
+std::vector<std::string> groupValuesOf(const std::string& fieldLine) {
+    constexpr std::string_view open = "<values>";
+    const std::size_t from = fieldLine.find(open);
+    const std::size_t to = fieldLine.find("</values>");
+    if (from == std::string::npos || to == std::string::npos || to < from) {
+        ADD_FAILURE() << "no values in: " << fieldLine;
+        return {};
+    }
+    std::string_view text(fieldLine);
+    text = text.substr(from + open.size(), to - from - open.size());
+    std::vector<std::string> values;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        values.emplace_back(text.substr(0, comma));
+        if (comma == std::string_view::npos) {
+            return values;
+        }
+        text.remove_prefix(comma + 1);
+    }
 }
 
 std::string QgisProjectTest::path(const std::string& fileName) const {

@@ -82,4 +82,9 @@ std::string squareWkt(int x);
 // The names of a.xml's regions, in order, from the file's lines.
 std::vector<std::string> regionNamesOf(const std::vector<std::string>& aXmlLines);
 
+// The values of a "b" file's field line ("<v><name>F</name><values>1,,3</values></v>"), split
+// at every comma: one for each region, empty for an empty place. A line without values fails
+// the test.
+std::vector<std::string> groupValuesOf(const std::string& fieldLine);
+
 }  // namespace qv::testing

@@ -5,7 +5,7 @@
 #include "tests/support/ThreadsAtExit.h"
 
 int main(int argc, char** argv) {
-    qv::testing::waitAtExitForDetachedThreads();
+    qv::test::waitAtExitForDetachedThreads();
     // The regional text follows the user's locale; tests run under the C locale unless they
     // set another one themselves.
     std::setlocale(LC_ALL, "");

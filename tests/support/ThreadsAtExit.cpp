@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-namespace qv::testing {
+namespace qv::test {
 
 namespace {
 
@@ -36,4 +36,4 @@ void waitAtExitForDetachedThreads() {
     std::atexit(waitForTheOtherThreads);
 }
 
-}  // namespace qv::testing
+}  // namespace qv::test

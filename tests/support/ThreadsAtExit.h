@@ -1,6 +1,6 @@
 #pragma once
 
-namespace qv::testing {
+namespace qv::test {
 
 // Qt starts its threads detached (the D-Bus connection, the network bearer, QCA's key
 // store), and the last of them is only told to stop by a static destructor at exit. Such a
@@ -9,4 +9,4 @@ namespace qv::testing {
 // exit, after those destructors, until the process has one thread left (two seconds at most).
 void waitAtExitForDetachedThreads();
 
-}  // namespace qv::testing
+}  // namespace qv::test
